@@ -1,0 +1,52 @@
+// DOS services as the programs use them: whole files read and written byte for byte, the
+// directory listing, the command interpreter, and the program's end with the standard failure
+// message. Every failure is a pc::Failure with the DOS failure number of its POSIX cause.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+class Machine;
+
+class Dos {
+ public:
+  explicit Dos(Machine& machine);
+
+  // ---- files (a name without a directory is in the current directory) ----
+  // Opens for reading and answers every byte; never creates the file. 53 when it is missing.
+  std::string readFile(const std::string& name);
+  // Opens for reading and closes again (a presence test); the failure of the open, if any.
+  void testOpen(const std::string& name);
+  // Creates the file, or empties an existing one, and writes the bytes.
+  void writeFile(const std::string& name, std::string_view bytes);
+  // Writes the bytes to a temporary file beside the target and renames it into place, so that an
+  // existing file is replaced only by a complete new one.
+  void writeFileReplacing(const std::string& name, std::string_view bytes);
+  // Deletes a file; with missingIsFine a file that is already gone is no failure.
+  void deleteFile(const std::string& name, bool missingIsFine);
+
+  // ---- directories ----
+  // The current directory as the listing shows it (an absolute path).
+  std::string currentDirectory();
+  long long freeBytes();
+  // The listing of one pattern at the display's cursor: the directory line, the matching entries
+  // 18 characters each (two a line on 40 columns, four on 80), the free bytes; 53 after the first
+  // line when nothing matches.
+  void listMatchingFiles(std::string_view pattern);
+
+  // ---- the command interpreter ----
+  // Runs a command line and waits for it: built-ins dir and copy, batch files, programs. More
+  // than 124 characters is failure 5 before anything starts.
+  void runCommand(std::string_view commandLine);
+
+ private:
+  Machine& machine_;
+};
+
+// DOS wildcard matching (* and ? in name and extension), without regard to letter case.
+bool matchesDosPattern(std::string_view pattern, std::string_view fileName);
+
+}  // namespace pc

@@ -1,0 +1,117 @@
+// The stand-in PC that every program is written against: display, keyboard, mouse, clock,
+// speaker, music device and DOS. Programs never touch SDL, the terminal or POSIX themselves.
+//
+// A Machine runs on one Host: the real one (an SDL window for the graphics modes, the terminal
+// for text mode, audio through SDL) or the headless replay host used by tests, which takes its
+// input from a script and keeps a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/display.h"
+
+namespace pc {
+
+class Host;
+class Music;
+class Dos;
+
+struct MouseState {
+  int x = 0;        // driver units: 0..638 in even steps in the 320-wide modes
+  int y = 0;        // 0..199
+  int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+// Thrown to end the program from anywhere (an ordinary end, or the end after a failure message);
+// runProgram() catches it and returns its status.
+struct ProgramEnd {
+  int status = 0;
+};
+[[noreturn]] void endProgram(int status);
+
+// The engine's random number source: seeded from the clock, one value in [0, 1) per draw.
+// Deterministic for a seed, so a replay with a fixed clock repeats every draw.
+class Random {
+ public:
+  void seed(double seconds);
+  float next();
+
+ private:
+  uint32_t state_ = 0x50000;
+};
+
+class Machine {
+ public:
+  // The host that the environment asks for: VEKPC_REPLAY=FILE selects the replay host (with
+  // VEKPC_SNAPDIR and VEKPC_TRACE), anything else the real window and terminal.
+  static std::unique_ptr<Machine> fromEnvironment(const std::string& programName);
+  // A replay machine for in-process tests: the script text itself, not a file name.
+  static std::unique_ptr<Machine> forReplay(const std::string& programName,
+                                            const std::string& scriptText,
+                                            const std::string& snapDir = ".",
+                                            const std::string& tracePath = "");
+  explicit Machine(std::unique_ptr<Host> host, const std::string& programName);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const std::string& programName() const { return programName_; }
+
+  // ---- video ------------------------------------------------------------------------------
+  Display& display() { return display_; }
+  // Switches the adapter's mode; failure 5 when the host cannot show it (no window can be opened,
+  // or the replay script's `video` command says the adapter lacks it).
+  void setMode(VideoMode mode);
+  // Presents the screen and waits for the next tick of the 70 Hz retrace clock.
+  void waitRetrace();
+  // Presents the screen now (the key reads also present once a frame's time has passed).
+  void present();
+
+  // ---- keyboard ---------------------------------------------------------------------------
+  // The pending key without waiting: "" for none, one character, or NUL and the scan code for an
+  // extended key. A read that finds nothing yields the processor for about a millisecond.
+  std::string inkey();
+  // One typed line, edited with Backspace and ended by Enter (the cursor then moves to the next
+  // line). Echoed at the text cursor. With sevenBitOnly, keys of code 128 and above are refused.
+  // Failure 62 once standard input has ended.
+  std::string readLine(bool sevenBitOnly);
+  // Discards the type-ahead.
+  void flushKeys();
+
+  // ---- mouse (the driver's services) ------------------------------------------------------
+  void mouseReset();
+  void mouseShow();
+  void mouseHide();
+  MouseState mouseRead();
+
+  // ---- clock and speaker ------------------------------------------------------------------
+  double timer();  // seconds since midnight, with fractions
+  Random& random() { return random_; }
+  void beep();
+
+  // ---- music and DOS ----------------------------------------------------------------------
+  Music& music();
+  Dos& dos();
+
+  // ---- redirection and tracing ------------------------------------------------------------
+  bool inputRedirected() const;
+  bool outputRedirected() const;
+  // One line of the platform trace (VEKPC_TRACE); nothing when tracing is off.
+  void trace(std::string_view line);
+
+  Host& host() { return *host_; }
+
+ private:
+  std::unique_ptr<Host> host_;
+  std::string programName_;
+  Display display_;
+  Random random_;
+  std::unique_ptr<Music> music_;
+  std::unique_ptr<Dos> dos_;
+};
+
+}  // namespace pc

@@ -1,0 +1,48 @@
+// The music library: standard MIDI files played through a software synthesizer. Handles are
+// small integers; at most the songs the engine loads one after another are alive at once.
+// Without the drivers (no synthesizer or no audio device) every operation is silent and
+// isMusicDone() answers -1. Under the replay host songs play silently on the virtual clock for
+// their exact length.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace pc {
+
+class Host;
+
+class Music {
+ public:
+  explicit Music(Host& host);
+  ~Music();
+  Music(const Music&) = delete;
+  Music& operator=(const Music&) = delete;
+
+  // 257 both drivers resident, 256 the MIDI driver only, 1 the sound driver only, 0 neither.
+  int detectMusicDrivers();
+  // Names the song to load next (the name as given, NUL-terminated or not) and answers the bytes
+  // it will need: the file's length + 2048. The song becomes the most recently loaded one.
+  long openMidiFile(const std::string& fileName);
+  // Loads the song of the last openMidiFile and answers its handle (0..255). A file that cannot
+  // be opened or read gives a handle that plays nothing.
+  int loadMidiFile();
+  void playMidi(int handle);
+  void stopMidi();
+  void freeMidi(int handle);
+  // -1 when nothing is playing, 0 while a song plays.
+  int isMusicDone();
+  // When nothing is playing, the most recently loaded song (unless freed) starts again.
+  void loopMidi();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The length of a standard MIDI file in seconds (tempo changes included); -1 when the bytes are
+// not a MIDI file that can be played.
+double midiFileSeconds(const std::string& bytes);
+
+}  // namespace pc
