@@ -1,0 +1,213 @@
+#include "formats/game_data_file.h"
+
+#include <vector>
+
+#include "pc/failure.h"
+
+namespace formats {
+
+namespace {
+
+std::string readText(TextReader& in) { return decodeFieldText(in.readTextField()); }
+int16_t readNumber(TextReader& in) { return textToInt16(decodeFieldText(in.readTextField())); }
+
+template <typename T>
+bool sameTable(const pc::Table<T>& a, const pc::Table<T>& b) {
+  if (a.lo() != b.lo() || a.hi() != b.hi()) return false;
+  for (int i = a.lo(); i <= a.hi(); ++i)
+    if (!(a(i) == b(i))) return false;
+  return true;
+}
+
+// True when this line, followed by another, reads back as exactly `name` and leaves the next
+// line untouched.
+bool carriesName(const std::string& line, const std::string& name) {
+  TextReader back(line + "next\r\n");
+  return back.readTextField() == name && !back.atEnd() && back.readTextField() == "next" &&
+         back.atEnd();
+}
+
+}  // namespace
+
+bool operator==(const ItemRow& a, const ItemRow& b) {
+  return a.itemName == b.itemName && a.itemEffect == b.itemEffect;
+}
+bool operator==(const GearRow& a, const GearRow& b) {
+  return a.gearName == b.gearName && a.gearPower == b.gearPower;
+}
+bool operator==(const MonsterRow& a, const MonsterRow& b) {
+  return a.monsterName == b.monsterName && a.monsterHp == b.monsterHp &&
+         a.monsterAttack == b.monsterAttack && a.monsterDefense == b.monsterDefense &&
+         a.monsterAgility == b.monsterAgility && a.monsterImageFile == b.monsterImageFile;
+}
+
+bool operator==(const GameData& a, const GameData& b) {
+  return a.gameTitle == b.gameTitle && a.gameAuthor == b.gameAuthor &&
+         a.gameVersion == b.gameVersion && a.gameYear == b.gameYear && a.startX == b.startX &&
+         a.startY == b.startY && sameTable(a.levelMaxHp, b.levelMaxHp) &&
+         sameTable(a.levelStrength, b.levelStrength) && sameTable(a.levelAgility, b.levelAgility) &&
+         sameTable(a.levelVitality, b.levelVitality) &&
+         sameTable(a.levelExpToNext, b.levelExpToNext) && a.currencyName == b.currencyName &&
+         sameTable(a.items, b.items) && sameTable(a.weapons, b.weapons) &&
+         sameTable(a.armors, b.armors) && sameTable(a.shields, b.shields) &&
+         sameTable(a.monsters, b.monsters) && a.startMapFile == b.startMapFile;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void checkGameDataMagic(TextReader& in) {
+  if (in.readTextField() != GameDataMagic) pc::fail(GameDataMagicFailure);
+}
+
+void readGameHeader(TextReader& in, GameData& data) {
+  data.gameTitle = readText(in);
+  data.gameAuthor = readText(in);
+  data.gameVersion = readText(in);
+  data.gameYear = readText(in);
+}
+
+void readStartAndLevels(TextReader& in, GameData& data) {
+  data.startX = readNumber(in);
+  data.startY = readNumber(in);
+  for (int level = 1; level <= 10; ++level) {
+    data.levelMaxHp(level) = readNumber(in);
+    data.levelStrength(level) = readNumber(in);
+    data.levelAgility(level) = readNumber(in);
+    data.levelVitality(level) = readNumber(in);
+    if (level < 10) data.levelExpToNext(level) = readNumber(in);
+  }
+  // Level 10's experience line: there is no level 11, so it is passed over undecoded.
+  in.readTextField();
+}
+
+void readCurrencyAndItems(TextReader& in, GameData& data) {
+  data.currencyName = readText(in);
+  for (int i = 1; i <= 6; ++i) {
+    ItemRow& item = data.items(i);
+    item.itemName = fixedWidth(readText(in), ItemNameWidth);
+    item.itemEffect = readNumber(in);
+  }
+}
+
+void readGearTables(TextReader& in, GameData& data) {
+  for (pc::Table<GearRow>* table : {&data.weapons, &data.armors, &data.shields}) {
+    for (int i = 1; i <= 5; ++i) {
+      GearRow& gear = (*table)(i);
+      gear.gearName = fixedWidth(readText(in), GearNameWidth);
+      gear.gearPower = readNumber(in);
+    }
+  }
+}
+
+void readMonstersAndStartMap(TextReader& in, GameData& data) {
+  for (int k = 1; k <= 10; ++k) {
+    MonsterRow& m = data.monsters(k);
+    m.monsterName = readText(in);
+    m.monsterHp = readNumber(in);
+    m.monsterAttack = readNumber(in);
+    m.monsterDefense = readNumber(in);
+    m.monsterAgility = readNumber(in);
+    m.monsterImageFile = readText(in);
+  }
+  data.startMapFile = readText(in);
+}
+
+GameData readGameDataFile(TextReader& in) {
+  GameData data;
+  checkGameDataMagic(in);
+  readGameHeader(in, data);
+  readStartAndLevels(in, data);
+  readCurrencyAndItems(in, data);
+  readGearTables(in, data);
+  readMonstersAndStartMap(in, data);
+  return data;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+std::string encodedLine(std::string_view text) {
+  std::string out;
+  writeEncodedLine(out, text);
+  return out;
+}
+
+std::string gameDataFileBytes(const GameDataAnswers& a) {
+  // The 160 values in file order, as texts; numbers as the editor writes them.
+  std::vector<std::string> values;
+  values.reserve(160);
+  auto text = [&](const std::string& t) { values.push_back(t); };
+  auto number = [&](float v) { values.push_back(trimmedNumberText(v)); };
+
+  text(a.gameTitle);
+  text(a.gameAuthor);
+  text(a.gameVersion);
+  text(a.gameYear);
+  number(a.startX);
+  number(a.startY);
+  for (int level = 1; level <= 10; ++level) {
+    number(a.levelMaxHp(level));
+    number(a.levelStrength(level));
+    number(a.levelAgility(level));
+    number(a.levelVitality(level));
+    number(a.levelExpToNext(level));
+  }
+  text(a.currencyName);
+  for (int i = 1; i <= 6; ++i) {
+    text(a.items(i).itemName);
+    number(a.items(i).itemEffect);
+  }
+  for (const pc::Table<GearAnswer>* table : {&a.weapons, &a.armors, &a.shields}) {
+    for (int i = 1; i <= 5; ++i) {
+      text((*table)(i).gearName);
+      number((*table)(i).gearPower);
+    }
+  }
+  for (int k = 1; k <= 10; ++k) {
+    const MonsterAnswer& m = a.monsters(k);
+    text(m.monsterName);
+    number(m.monsterHp);
+    number(m.monsterAttack);
+    number(m.monsterDefense);
+    number(m.monsterAgility);
+    text(m.monsterImageFile);
+  }
+  text(a.startMapFile);
+
+  // Every line is encoded before any byte of the file exists.
+  std::vector<std::string> lines;
+  lines.reserve(values.size());
+  for (const std::string& v : values) lines.push_back(encodedLine(v));
+
+  std::string out = textLine(GameDataMagicBytes);
+  for (const std::string& line : lines) out += line;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tile list
+
+pc::Table<std::string> readTileList(TextReader& in) {
+  pc::Table<std::string> names(0, 10);
+  for (int n = 1; n <= 10; ++n) names(n) = in.readTextField();
+  return names;
+}
+
+std::string tileListBytes(const pc::Table<std::string>& names) {
+  std::string out;
+  for (int n = 1; n <= 10; ++n) {
+    const std::string& name = names(n);
+    // A plain line is the usual form; a name that a plain line would not carry back whole (a
+    // comma would split it and shift every later tile) goes in quotes.
+    std::string line = textLine(name);
+    if (!carriesName(line, name)) {
+      line = quotedRecord({name});
+      if (!carriesName(line, name)) pc::fail(pc::failure::IllegalFunctionCall);
+    }
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace formats
