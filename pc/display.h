@@ -48,6 +48,8 @@ struct TextCell {
 
 // Receives the text printed in the text modes, in the order it is printed, so that a terminal can
 // show it as a stream (with ANSI positioning when it is a terminal, plain lines when it is not).
+// Each call comes after the display has changed, so the display's cursor can be read in it. A text
+// that continues on the next row arrives as its parts with lineEnded() between them.
 class TextSink {
  public:
   virtual ~TextSink() = default;
@@ -99,7 +101,8 @@ class Display {
   }
   // Printing and scrolling stay inside rows top..bottom; the cursor goes to (top, 1).
   void setTextWindow(int top, int bottom);
-  // The whole text area again: rows 1..24 (row 25 only by placing the cursor there).
+  // The whole text area again: rows 1..24 (row 25 only by placing the cursor there). The cursor
+  // stays where it is.
   void resetTextWindow();
   // Clears the text window's rows (the whole screen when no window is set; in graphics modes the
   // shown and drawn page 0) and puts the cursor at the window's top left.
@@ -107,14 +110,17 @@ class Display {
 
   // The shadow grid of what was printed in each cell (text and graphics modes alike).
   const TextCell& cell(int row, int column) const;
-  // The characters of one row (columns() bytes, code page 437) and of the whole screen.
+  // The characters of one row (columns() bytes, code page 437) and of the whole screen (the 25
+  // rows, each ended by '\n').
   std::string rowText(int row) const;
+  std::string screenText() const;
 
   void setTextSink(TextSink* sink) { sink_ = sink; }
 
   // ---- pixels (page 0, the shown and drawn page) ------------------------------------------------
   // A pixel off the screen is not drawn; point() of one answers -1. In the 16-colour mode a value
-  // above 15 is stored as 15.
+  // above 15 (or below 0) is stored as 15; the 256-colour mode keeps the low 8 bits. Every pixel
+  // operation is failure 5 in a text mode; coordinates outside the 16-bit range are failure 6.
   void pset(int x, int y, int color);
   int point(int x, int y) const;
   void line(int x1, int y1, int x2, int y2, int color);
@@ -136,11 +142,14 @@ class Display {
   void put(int x, int y, const ScreenImage& image, PutMode mode);
 
   // A block picture of the 256-colour mode: a word of width in bits (8 x pixels), a word of
-  // height, then one byte per pixel, rows from the top. Failure 5 when it would leave the screen.
-  void putBlockPicture(int x, int y, std::string_view picture);
+  // height, then one byte per pixel, rows from the top. It is combined with the screen like a
+  // screen image, by exclusive-or unless told otherwise. Failure 5 when it would leave the screen,
+  // when the picture holds fewer pixels than its words announce, or outside the 256-colour mode.
+  void putBlockPicture(int x, int y, std::string_view picture, PutMode mode = PutMode::Xor);
 
   // A write at an offset of the 256-colour screen's memory (offset = y * 320 + x); offsets past
-  // the 64000 visible bytes are kept in the unseen rest of the segment.
+  // the 64000 visible bytes are kept in the unseen rest of the segment. An offset outside the
+  // segment (0..65535) is failure 5; in the other modes nothing of the write is seen.
   void pokeVideo(long offset, int value);
 
   // ---- what a backend shows -------------------------------------------------------------------
@@ -155,11 +164,20 @@ class Display {
   void clearRows(int top, int bottom);
   void putGlyph(int row, int column, uint8_t ch);
   void touch() { ++generation_; }
+  void nextRow();
+  void requireGraphics() const;
+  uint8_t stored(int color) const;
+  TextCell blankCell() const;
+  void plot(int x, int y, uint8_t value);
+  void fillSpan(int x1, int x2, int y, uint8_t value);
+  void combine(int x, int y, int width, int height, const uint8_t* pixels, PutMode mode);
+  bool sinkActive() const { return sink_ != nullptr && !isGraphics(); }
 
   VideoMode mode_ = VideoMode::TextAsFound;
   int fg_ = 7, bg_ = 0;
   int row_ = 1, col_ = 1;
   int winTop_ = 1, winBottom_ = 24;
+  bool windowSet_ = false;  // a text window was set and not reset since
   std::array<std::vector<uint8_t>, 2> pages_;
   std::vector<uint8_t> videoSegmentRest_;
   std::vector<TextCell> cells_;  // 25 x 80

@@ -49,4 +49,16 @@ class Dos {
 // DOS wildcard matching (* and ? in name and extension), without regard to letter case.
 bool matchesDosPattern(std::string_view pattern, std::string_view fileName);
 
+// One entry of a directory as the listings show it.
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+  long long size = 0;
+  long long modified = 0;  // seconds since the epoch
+};
+
+// The entries of a directory that match a DOS pattern, in the directory's own order; hidden
+// entries (a name beginning with a dot) are left out. 76 when the directory is not there.
+std::vector<DirectoryEntry> matchingEntries(const std::string& directory, std::string_view pattern);
+
 }  // namespace pc

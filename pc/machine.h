@@ -87,6 +87,8 @@ class Machine {
   void mouseShow();
   void mouseHide();
   MouseState mouseRead();
+  // Whether the driver shows its cursor now (as many shows as hides since the reset's hide).
+  bool mouseCursorVisible() const { return mouseCursorLevel_ == 0; }
 
   // ---- clock and speaker ------------------------------------------------------------------
   double timer();  // seconds since midnight, with fractions
@@ -112,6 +114,8 @@ class Machine {
   Random random_;
   std::unique_ptr<Music> music_;
   std::unique_ptr<Dos> dos_;
+  // The driver's cursor flag: 0 shows the cursor, below 0 hides it; every hide needs its show.
+  int mouseCursorLevel_ = -1;
 };
 
 }  // namespace pc

@@ -22,10 +22,12 @@ class Music {
   // 257 both drivers resident, 256 the MIDI driver only, 1 the sound driver only, 0 neither.
   int detectMusicDrivers();
   // Names the song to load next (the name as given, NUL-terminated or not) and answers the bytes
-  // it will need: the file's length + 2048. The song becomes the most recently loaded one.
+  // it will need: the file's length + 2048, or 0 when there is no such file. The song becomes the
+  // most recently loaded one.
   long openMidiFile(const std::string& fileName);
   // Loads the song of the last openMidiFile and answers its handle (0..255). A file that cannot
-  // be opened or read gives a handle that plays nothing.
+  // be opened or read gives a handle that plays nothing; so does -1, the answer when all 256
+  // handles are taken.
   int loadMidiFile();
   void playMidi(int handle);
   void stopMidi();

@@ -1,0 +1,45 @@
+// Kept apart from machine.cpp so that tests which only build replay machines do not link the real
+// host (SDL window, terminal, audio).
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::unique_ptr<Machine> Machine::fromEnvironment(const std::string& programName) {
+  const std::string scriptPath = environment("VEKPC_REPLAY");
+  if (scriptPath.empty()) return std::make_unique<Machine>(makeRealHost(programName), programName);
+
+  std::string script;
+  std::ifstream in(scriptPath, std::ios::binary);
+  bool readable = in.is_open();
+  if (readable) {
+    script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    readable = !in.bad();
+  }
+  if (!readable) {
+    // An unreadable script is an empty one: the program runs headless until it first asks for
+    // input and then ends with the script-ended status, never on the real terminal by mistake.
+    std::cerr << "replay: cannot read " << scriptPath << "\n";
+    script.clear();
+  }
+  std::string snapDir = environment("VEKPC_SNAPDIR");
+  if (snapDir.empty()) snapDir = ".";
+  return std::make_unique<Machine>(
+      makeReplayHost(programName, script, snapDir, environment("VEKPC_TRACE")), programName);
+}
+
+}  // namespace pc

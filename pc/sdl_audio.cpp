@@ -1,0 +1,83 @@
+#include "pc/sdl_audio.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+SdlAudio::SdlAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = Rate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &SdlAudio::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device really takes.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  rate_ = have.freq;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::start(RenderFn fn, void* user) {
+  lock();
+  render_ = fn;
+  renderUser_ = user;
+  unlock();
+}
+
+void SdlAudio::stop() {
+  lock();
+  render_ = nullptr;
+  renderUser_ = nullptr;
+  unlock();
+}
+
+void SdlAudio::lock() {
+  if (device_) SDL_LockAudioDevice(device_);
+}
+
+void SdlAudio::unlock() {
+  if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::beep() {
+  lock();
+  beepFramesLeft_ = static_cast<long>(BeepSeconds * rate_);
+  beepPhase_ = 0;
+  unlock();
+}
+
+void SdlAudio::mix(float* frames, int frameCount) {
+  std::fill(frames, frames + 2 * frameCount, 0.0f);
+  if (render_) render_(renderUser_, frames, frameCount);
+  if (beepFramesLeft_ <= 0) return;
+  const long halfPeriod = std::max(1L, static_cast<long>(rate_ / (2 * BeepHertz)));
+  const int n = static_cast<int>(std::min<long>(beepFramesLeft_, frameCount));
+  for (int i = 0; i < n; ++i) {
+    const float v = (beepPhase_ / halfPeriod) % 2 == 0 ? 0.25f : -0.25f;
+    frames[2 * i] = std::clamp(frames[2 * i] + v, -1.0f, 1.0f);
+    frames[2 * i + 1] = std::clamp(frames[2 * i + 1] + v, -1.0f, 1.0f);
+    ++beepPhase_;
+  }
+  beepFramesLeft_ -= n;
+}
+
+void SdlAudio::callback(void* self, Uint8* stream, int bytes) {
+  const int frameCount = bytes / static_cast<int>(2 * sizeof(float));
+  static_cast<SdlAudio*>(self)->mix(reinterpret_cast<float*>(stream), frameCount);
+}
+
+}  // namespace pc

@@ -1,0 +1,688 @@
+#include "pc/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "pc/failure.h"
+
+namespace pc {
+
+// ================================================================================================
+// Key decoding
+// ================================================================================================
+
+namespace {
+
+std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
+
+KeyDecodeResult key(std::string k, size_t length) {
+  return {KeyDecodeStatus::Key, std::move(k), length};
+}
+KeyDecodeResult ignored(size_t length) { return {KeyDecodeStatus::Ignored, {}, length}; }
+KeyDecodeResult incomplete() { return {KeyDecodeStatus::Incomplete, {}, 0}; }
+
+// The final letter of a cursor-key sequence (CSI or SS3), modifiers already skipped.
+int cursorKeyScanCode(char final) {
+  switch (final) {
+    case 'A': return 72;
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;
+    case 'F': return 79;
+    case 'P': return 59;
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    default: return 0;
+  }
+}
+
+// ESC [ number ~ (the number before any ";modifier").
+int tildeKeyScanCode(int number) {
+  switch (number) {
+    case 1: case 7: return 71;   // Home (xterm, rxvt)
+    case 2: return 82;           // Ins
+    case 3: return 83;           // Del
+    case 4: case 8: return 79;   // End
+    case 5: return 73;           // PgUp
+    case 6: return 81;           // PgDn
+    case 11: return 59;          // F1..F4 of older xterms and rxvt
+    case 12: return 60;
+    case 13: return 61;
+    case 14: return 62;
+    case 15: return 63;          // F5
+    case 17: return 64;
+    case 18: return 65;
+    case 19: return 66;
+    case 20: return 67;
+    case 21: return 68;          // F10
+    case 23: return 133;         // F11
+    case 24: return 134;         // F12
+    default: return 0;
+  }
+}
+
+// A sequence that never ends within this many bytes is noise, not a key.
+constexpr size_t MaxSequence = 32;
+
+KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
+  // b starts with ESC [
+  if (b.size() >= 3 && b[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
+    if (b.size() < 4) return noMoreSoon ? ignored(3) : incomplete();
+    if (b[3] >= 'A' && b[3] <= 'E') return key(extended(59 + (b[3] - 'A')), 4);
+    return ignored(3);
+  }
+  size_t i = 2;
+  int first = -1;  // the first parameter
+  bool inFirst = true;
+  while (i < b.size() && i < MaxSequence) {
+    const unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c >= 0x30 && c <= 0x3F) {  // parameter bytes
+      if (c == ';') inFirst = false;
+      if (inFirst && c >= '0' && c <= '9') first = (first < 0 ? 0 : first) * 10 + (c - '0');
+      if (first > 1000) first = 1000;
+      ++i;
+    } else if (c >= 0x20 && c <= 0x2F) {  // intermediate bytes
+      ++i;
+    } else if (c >= 0x40 && c <= 0x7E) {  // final byte
+      const size_t length = i + 1;
+      if (c == '~') {
+        const int code = tildeKeyScanCode(first);
+        return code ? key(extended(code), length) : ignored(length);
+      }
+      if (c == 'Z') return key(extended(15), length);  // Shift+Tab
+      const int code = cursorKeyScanCode(static_cast<char>(c));
+      return code ? key(extended(code), length) : ignored(length);
+    } else {
+      return ignored(i);  // a control byte breaks the sequence; it is a key of its own
+    }
+  }
+  if (i >= MaxSequence) return ignored(i);
+  return noMoreSoon ? ignored(b.size()) : incomplete();
+}
+
+KeyDecodeResult decodeSs3(std::string_view b, bool noMoreSoon) {
+  // b starts with ESC O; some terminals put a modifier digit before the final letter.
+  size_t i = 2;
+  while (i < b.size() && i < 6 && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+  if (i >= b.size()) return noMoreSoon ? ignored(b.size()) : incomplete();
+  const char c = b[i];
+  const size_t length = i + 1;
+  if (c == 'M') return key("\r", length);  // keypad Enter
+  if (const int code = cursorKeyScanCode(c)) return key(extended(code), length);
+  // The keypad in application mode sends its characters as ESC O letter.
+  static constexpr std::string_view keypad = "j*k+l,m-n.o/p0q1r2s3t4u5v6w7x8y9X=";
+  for (size_t k = 0; k + 1 < keypad.size(); k += 2)
+    if (keypad[k] == c) return key(std::string(1, keypad[k + 1]), length);
+  if (static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7E)
+    return ignored(length);
+  return ignored(i);
+}
+
+KeyDecodeResult decodeUtf8(std::string_view b, bool noMoreSoon) {
+  const unsigned char lead = static_cast<unsigned char>(b[0]);
+  size_t need = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) need = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) need = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) need = 4;
+  else return ignored(1);  // a stray continuation byte or a byte UTF-8 never uses
+  for (size_t i = 1; i < need; ++i) {
+    if (i >= b.size()) return noMoreSoon ? ignored(i) : incomplete();
+    if ((static_cast<unsigned char>(b[i]) & 0xC0) != 0x80) return ignored(i);
+  }
+  const std::string cp = utf8ToCp437(b.substr(0, need));
+  if (cp.size() == 1 && static_cast<unsigned char>(cp[0]) >= 0x80) return key(cp, need);
+  return ignored(need);  // a character the PC's code page does not have
+}
+
+}  // namespace
+
+KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
+  if (b.empty()) return incomplete();
+  const unsigned char c = static_cast<unsigned char>(b[0]);
+  if (c == 0x1B) {
+    if (b.size() == 1) return noMoreSoon ? key("\x1b", 1) : incomplete();
+    if (b[1] == '[') return decodeCsi(b, noMoreSoon);
+    if (b[1] == 'O') {
+      if (b.size() == 2 && !noMoreSoon) return incomplete();
+      if (b.size() > 2) return decodeSs3(b, noMoreSoon);
+    }
+    // ESC before anything else (a meta key, a second ESC) is the Esc key; what follows is a key
+    // of its own.
+    return key("\x1b", 1);
+  }
+  if (c == '\r') return key("\r", b.size() >= 2 && b[1] == '\n' ? 2 : 1);
+  if (c == '\n') return key("\r", 1);
+  if (c == 0x7F || c == 0x08) return key("\b", 1);
+  if (c == 0x00) return key(extended(3), 1);  // Ctrl+@, as the PC's keyboard gives it
+  if (c < 0x80) return key(std::string(1, static_cast<char>(c)), 1);
+  return decodeUtf8(b, noMoreSoon);
+}
+
+// ================================================================================================
+// Text
+// ================================================================================================
+
+std::string terminalText(std::string_view cp437) {
+  const std::string text = cp437ToUtf8(cp437);
+  // The code page shows its control codes as pictures; whatever the conversion gives, no control
+  // byte may reach the terminal, where printed data would become a control sequence.
+  std::string safe;
+  safe.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) {
+      safe += '?';
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      safe += '?';  // U+0080..U+009F, which some terminals obey as control codes
+      ++i;
+    } else {
+      safe += static_cast<char>(c);
+    }
+  }
+  return safe;
+}
+
+int ansiForeground(int dosColor) {
+  static constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int c = dosColor & 15;
+  return c < 8 ? 30 + ansiOrder[c] : 90 + ansiOrder[c - 8];
+}
+
+int ansiBackground(int dosColor) { return ansiForeground(dosColor) + 10; }
+
+// ---- plain -------------------------------------------------------------------------------------
+
+void PlainTextSink::textWritten(std::string_view cp437, int, int) {
+  if (cp437.empty()) return;
+  if (lineRow_ != 0 && lineRow_ != row_) {
+    out_ += '\n';
+    lineRow_ = 0;
+    lineLength_ = 0;
+  }
+  if (lineRow_ == 0) {
+    lineRow_ = row_;
+    lineLength_ = 0;
+  }
+  if (column_ - 1 > lineLength_) {
+    out_.append(static_cast<size_t>(column_ - 1 - lineLength_), ' ');
+    lineLength_ = column_ - 1;
+  }
+  out_ += terminalText(cp437);
+  lineLength_ += static_cast<int>(cp437.size());
+  column_ += static_cast<int>(cp437.size());
+}
+
+void PlainTextSink::lineEnded() {
+  out_ += '\n';
+  lineRow_ = 0;
+  lineLength_ = 0;
+  row_ = row_ >= 24 ? 24 : row_ + 1;  // from row 24 (or 25) the text area scrolls
+  column_ = 1;
+}
+
+void PlainTextSink::screenCleared() {
+  row_ = 1;
+  column_ = 1;
+}
+
+void PlainTextSink::cursorPlaced(int row, int column) {
+  row_ = row;
+  column_ = column;
+}
+
+void PlainTextSink::finishLine() {
+  if (lineRow_ != 0) lineEnded();
+}
+
+// ---- ANSI --------------------------------------------------------------------------------------
+
+void AnsiTextSink::setColors(int fg, int bg) {
+  fg &= 31;
+  bg &= 15;
+  if (fg == fg_ && bg == bg_) return;
+  if (fg == 7 && bg == 0) {
+    // The PC's ordinary grey on black is the terminal's own default: text looks at home in it.
+    out_ += "\x1b[0m";
+  } else {
+    out_ += "\x1b[0;";
+    if (fg & 16) out_ += "5;";  // blinking
+    out_ += std::to_string(ansiForeground(fg)) + ';' + std::to_string(ansiBackground(bg)) + 'm';
+  }
+  fg_ = fg;
+  bg_ = bg;
+}
+
+void AnsiTextSink::textWritten(std::string_view cp437, int fg, int bg) {
+  if (cp437.empty()) return;
+  setColors(fg, bg);
+  out_ += terminalText(cp437);
+  lineOpen_ = true;
+  if (row_ > lowestRow_) lowestRow_ = row_;
+}
+
+void AnsiTextSink::lineEnded() {
+  // The new row a scroll brings in takes the terminal's current background: keep it the default.
+  if (bg_ != 0 && bg_ != -1) setColors(7, 0);
+  if (row_ == Display::TextRows && regionActive()) {
+    // Row 25 lies below the scroll region, where a line feed moves nothing; the PC scrolls the
+    // text area and goes on from its last row.
+    out_ += "\x1b[24;1H";
+    row_ = 24;
+  }
+  out_ += "\r\n";
+  if (row_ > 0 && row_ < 24) ++row_;
+  lineOpen_ = false;
+}
+
+void AnsiTextSink::screenCleared() {
+  out_ += "\x1b[0m";
+  fg_ = bg_ = -1;
+  out_ += "\x1b[1;24r\x1b[2J\x1b[H";
+  row_ = 1;
+  lowestRow_ = 0;
+  region_ = true;
+  released_ = false;
+  lineOpen_ = false;
+}
+
+void AnsiTextSink::cursorPlaced(int row, int column) {
+  out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  row_ = row;
+  lineOpen_ = column > 1;
+}
+
+void AnsiTextSink::release(bool programEnds) {
+  out_ += "\x1b[0m";
+  fg_ = bg_ = -1;
+  if (regionActive()) out_ += "\x1b" "7\x1b[r\x1b" "8";  // releasing it moves the cursor home
+  released_ = true;
+  if (programEnds && row_ > 0 && lowestRow_ > row_) {
+    out_ += "\x1b[" + std::to_string(lowestRow_) + ";1H\r\n";
+    row_ = 0;
+    lowestRow_ = 0;
+  } else if (lineOpen_) {
+    out_ += "\r\n";
+  }
+  lineOpen_ = false;
+}
+
+void AnsiTextSink::reclaim() {
+  if (region_ && released_) out_ += "\x1b" "7\x1b[1;24r\x1b" "8";
+  released_ = false;
+}
+
+// ================================================================================================
+// Typed lines
+// ================================================================================================
+
+bool LineEditor::key(const std::string& key) {
+  if (key == "\r") {
+    display_.newLine();
+    return true;
+  }
+  if (key == "\b") {
+    eraseLast();
+    return false;
+  }
+  if (key == "\x1b") {
+    while (!text_.empty()) eraseLast();
+    return false;
+  }
+  if (key.size() != 1) return false;
+  const unsigned char c = static_cast<unsigned char>(key[0]);
+  if (c < 32 || c == 127 || (sevenBitOnly_ && c >= 128) || text_.size() >= MaxLength) return false;
+  const int rowBefore = display_.cursorRow();
+  const bool wraps = display_.cursorColumn() > display_.columns();
+  display_.print(key);
+  if (wraps && display_.cursorRow() == rowBefore) {
+    // The wrap scrolled the text area: what was typed before moved up a row.
+    for (Place& p : places_) --p.row;
+  }
+  places_.push_back({display_.cursorRow(), display_.cursorColumn() - 1});
+  text_ += key;
+  return false;
+}
+
+void LineEditor::eraseLast() {
+  if (text_.empty()) return;
+  const Place p = places_.back();
+  places_.pop_back();
+  text_.pop_back();
+  if (p.row < 1 || p.column < 1) return;  // scrolled off the screen
+  display_.locate(p.row, p.column);
+  display_.print(" ");
+  display_.locate(p.row, p.column);
+}
+
+// ================================================================================================
+// The terminal
+// ================================================================================================
+
+namespace {
+
+double monotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;  // output gone (a closed pipe): nothing more to do with it
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// The terminal modes have to be put back from signal handlers and from exit(), which see no
+// object: this one record is what they restore. Only async-signal-safe calls touch it there.
+struct SavedTerminal {
+  termios cooked{};
+  termios raw{};
+  volatile sig_atomic_t haveCooked = 0;
+  volatile sig_atomic_t isRaw = 0;      // the terminal is in raw mode now
+  volatile sig_atomic_t outputTty = 0;
+  volatile sig_atomic_t regionSet = 0;  // the scroll region is set on the output terminal
+  volatile sig_atomic_t installed = 0;
+};
+SavedTerminal saved;
+
+constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void putBackTerminal() {
+  if (saved.isRaw && saved.haveCooked) tcsetattr(STDIN_FILENO, TCSANOW, &saved.cooked);
+  if (saved.outputTty) {
+    static const char reset[] = "\x1b[0m";
+    static const char releaseRegion[] = "\x1b" "7\x1b[r\x1b" "8";
+    writeAll(STDOUT_FILENO, reset, sizeof reset - 1);
+    if (saved.regionSet) writeAll(STDOUT_FILENO, releaseRegion, sizeof releaseRegion - 1);
+  }
+}
+
+void reapplyTerminal() {
+  // Only the foreground may set its controlling terminal; from the background it would be
+  // stopped again. (A terminal that is not the controlling one answers -1 and may be set.)
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  if (foreground != -1 && foreground != getpgrp()) return;
+  if (saved.isRaw) tcsetattr(STDIN_FILENO, TCSANOW, &saved.raw);
+  if (saved.outputTty && saved.regionSet) {
+    static const char region[] = "\x1b" "7\x1b[1;24r\x1b" "8";
+    writeAll(STDOUT_FILENO, region, sizeof region - 1);
+  }
+}
+
+void onFatalSignal(int sig) {
+  const int savedErrno = errno;
+  putBackTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered when the handler returns, with the default action
+  errno = savedErrno;
+}
+
+void onStop(int) {
+  const int savedErrno = errno;
+  putBackTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  signal(SIGTSTP, onStop);
+  reapplyTerminal();
+  errno = savedErrno;
+}
+
+void onContinue(int) {
+  // Continued after a stop that we could not catch (SIGSTOP): take the terminal back.
+  const int savedErrno = errno;
+  reapplyTerminal();
+  errno = savedErrno;
+}
+
+void atExitRestore() { putBackTerminal(); }
+
+void installHandlers() {
+  if (saved.installed) return;
+  saved.installed = 1;
+  for (int sig : fatalSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep it so
+    struct sigaction sa {};
+    sa.sa_handler = onFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+  struct sigaction stop {};
+  stop.sa_handler = onStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  struct sigaction cont {};
+  cont.sa_handler = onContinue;
+  sigemptyset(&cont.sa_mask);
+  sigaction(SIGCONT, &cont, nullptr);
+  std::atexit(atExitRestore);
+}
+
+}  // namespace
+
+Terminal::Terminal() : inputTty_(isatty(STDIN_FILENO) == 1), outputTty_(isatty(STDOUT_FILENO) == 1) {
+  saved.outputTty = outputTty_ ? 1 : 0;
+  saved.regionSet = 0;
+  if (outputTty_ || inputTty_) installHandlers();
+}
+
+Terminal::~Terminal() { restore(); }
+
+TextSink& Terminal::sink() {
+  if (outputTty_) return ansi_;
+  return plain_;
+}
+
+void Terminal::flushOutput() {
+  if (out_.empty()) return;
+  writeAll(STDOUT_FILENO, out_.data(), out_.size());
+  out_.clear();
+  saved.regionSet = outputTty_ && ansi_.regionActive() ? 1 : 0;
+}
+
+void Terminal::bell() {
+  out_ += '\a';
+  flushOutput();
+}
+
+void Terminal::enterRaw() {
+  if (!inputTty_ || raw_ || suspended_) return;
+  termios t{};
+  if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+  saved.cooked = t;  // not raw now, so these are the modes to give back
+  saved.haveCooked = 1;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  saved.raw = t;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) {
+    raw_ = true;
+    saved.isRaw = 1;
+  }
+}
+
+void Terminal::leaveRaw() {
+  if (!raw_) return;
+  if (saved.haveCooked) tcsetattr(STDIN_FILENO, TCSANOW, &saved.cooked);
+  raw_ = false;
+  saved.isRaw = 0;
+}
+
+bool Terminal::fill(int timeoutMs) {
+  if (ended_) return false;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0 || (p.revents & POLLNVAL)) {
+    ended_ = true;  // no standard input at all
+    return false;
+  }
+  if (r == 0) return false;
+  char buf[512];
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, buf, sizeof buf);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    if (errno == EAGAIN) return false;
+    ended_ = true;
+    return false;
+  }
+  if (n == 0) {
+    ended_ = true;  // end of the pipe or file, or the terminal hung up
+    return false;
+  }
+  in_.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+bool Terminal::takeKey(std::string& key, bool noMoreSoon) {
+  while (!in_.empty()) {
+    if (dropLf_) {
+      dropLf_ = false;
+      if (in_[0] == '\n') {
+        in_.erase(0, 1);
+        continue;
+      }
+    }
+    const KeyDecodeResult r = decodeTerminalKey(in_, noMoreSoon || ended_);
+    if (r.status == KeyDecodeStatus::Incomplete) return false;
+    const bool crAtEnd = r.length == 1 && in_[0] == '\r';
+    in_.erase(0, r.length);
+    pendingSince_ = -1;
+    if (r.status == KeyDecodeStatus::Key) {
+      dropLf_ = crAtEnd && !inputTty_;
+      key = r.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Terminal::pollKey(std::string& key) {
+  enterRaw();
+  flushOutput();
+  while (fill(0)) {
+  }
+  if (takeKey(key, false)) return true;
+  if (!in_.empty()) {
+    // An ESC (or the start of a sequence) waits for the rest of it for a moment.
+    const double now = monotonicSeconds();
+    if (pendingSince_ < 0) pendingSince_ = now;
+    if (now - pendingSince_ >= EscDelaySeconds) return takeKey(key, true);
+    return false;
+  }
+  if (ended_) fail(failure::InputPastEndOfFile);
+  return false;
+}
+
+std::string Terminal::waitKey() {
+  std::string key;
+  for (;;) {
+    if (pollKey(key)) return key;
+    int timeout = -1;
+    if (!in_.empty()) {
+      const double left = EscDelaySeconds - (monotonicSeconds() - pendingSince_);
+      timeout = left > 0 ? static_cast<int>(left * 1000) + 1 : 0;
+    }
+    fill(timeout);
+  }
+}
+
+std::string Terminal::readRawLine() {
+  flushOutput();
+  for (;;) {
+    if (dropLf_ && !in_.empty()) {
+      dropLf_ = false;
+      if (in_[0] == '\n') in_.erase(0, 1);
+    }
+    const size_t lf = in_.find('\n');
+    if (lf != std::string::npos) {
+      std::string line = in_.substr(0, lf);
+      in_.erase(0, lf + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    if (ended_) {
+      if (in_.empty()) fail(failure::InputPastEndOfFile);
+      std::string line;
+      line.swap(in_);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    fill(-1);
+  }
+}
+
+std::string Terminal::readCookedLine() {
+  flushOutput();
+  leaveRaw();
+  std::string line = readRawLine();
+  return line;
+}
+
+void Terminal::flushKeys() {
+  enterRaw();
+  while (fill(0)) {
+  }
+  in_.clear();
+  pendingSince_ = -1;
+  dropLf_ = false;
+}
+
+void Terminal::suspend() {
+  if (suspended_) return;
+  if (outputTty_) ansi_.release();
+  else plain_.finishLine();
+  flushOutput();
+  rawBeforeSuspend_ = raw_;
+  leaveRaw();
+  suspended_ = true;
+}
+
+void Terminal::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  if (outputTty_) ansi_.reclaim();
+  flushOutput();
+  if (rawBeforeSuspend_) enterRaw();
+}
+
+void Terminal::restore() {
+  if (outputTty_) ansi_.release(true);
+  else plain_.finishLine();
+  flushOutput();
+  leaveRaw();
+}
+
+}  // namespace pc

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/failure.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/replay_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether text has the shape: '#' a digit, '~' a digit or a blank, '+' one or more digits, '%' a
+// hexadecimal digit in capitals, '^' a or p; any other character stands for itself.
+bool hasShape(std::string_view text, std::string_view shape) {
+  size_t t = 0;
+  for (const char s : shape) {
+    const bool digit = t < text.size() && text[t] >= '0' && text[t] <= '9';
+    switch (s) {
+      case '#': if (!digit) return false; ++t; break;
+      case '~': if (!digit && (t >= text.size() || text[t] != ' ')) return false; ++t; break;
+      case '+':
+        if (!digit) return false;
+        while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+        break;
+      case '%':
+        if (t >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[t])) || (text[t] >= 'A' && text[t] <= 'F')))
+          return false;
+        ++t;
+        break;
+      case '^': if (t >= text.size() || (text[t] != 'a' && text[t] != 'p')) return false; ++t; break;
+      default: if (t >= text.size() || text[t] != s) return false; ++t;
+    }
+  }
+  return t == text.size();
+}
+
+// A fresh current directory, a replay machine whose text output is kept, and the trace.
+class CommandScratch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vek_cmd_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+    previous_ = fs::current_path();
+    fs::current_path(work_);
+    start("");
+  }
+  void TearDown() override {
+    machine_.reset();
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+
+  void start(const std::string& script) {
+    machine_.reset();
+    out_.str("");
+    pc::ReplayOptions options;
+    options.programName = "command_test";
+    options.scriptText = script;
+    options.snapDir = root_.string();
+    options.tracePath = (root_ / "trace.txt").string();
+    options.textOut = &out_;
+    options.errorOut = &errors_;
+    machine_ = std::make_unique<pc::Machine>(pc::makeReplayHost(options), "command_test");
+  }
+
+  void run(const std::string& line) { machine_->dos().runCommand(line); }
+
+  std::vector<std::string> lines() {
+    std::vector<std::string> result;
+    std::istringstream in(out_.str());
+    for (std::string l; std::getline(in, l);) result.push_back(l);
+    return result;
+  }
+  std::string trace() { return contents((root_ / "trace.txt").string()); }
+
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // What the probe child wrote: its directory, whether it saw a replay script, its arguments.
+  static std::vector<std::string> probeReport() {
+    std::vector<std::string> result;
+    std::istringstream in(contents("argv_probe.txt"));
+    for (std::string l; std::getline(in, l);) result.push_back(l);
+    return result;
+  }
+  std::vector<std::string> probeArgs(const std::vector<std::string>& args) {
+    std::vector<std::string> expected{"cwd " + work_.string(), "replay unset"};
+    for (const std::string& a : args) expected.push_back("arg " + a);
+    return expected;
+  }
+  static std::vector<std::string> shownOrder(const std::string& pattern) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string name = e.path().filename().string();
+      if (name[0] != '.' && pc::matchesDosPattern(pattern, name)) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path root_, work_, previous_;
+  std::ostringstream out_, errors_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+int failureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const pc::Failure& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+TEST_F(CommandScratch, MoreThan124CharactersIsRefusedBeforeAnythingStarts) {
+  const std::string longest = "argv_probe " + std::string(124 - 11, 'x');
+  ASSERT_EQ(longest.size(), 124u);
+  EXPECT_EQ(failureOf([&] { run(longest + "y"); }), 5);
+  EXPECT_FALSE(fs::exists("argv_probe.txt"));
+  EXPECT_EQ(trace().find("command"), std::string::npos);
+
+  run(longest);
+  EXPECT_EQ(probeReport(), probeArgs({std::string(113, 'x')}));
+  EXPECT_NE(trace().find("command " + longest + "\n"), std::string::npos);
+}
+
+TEST_F(CommandScratch, DirListsWideAndLong) {
+  write("a.vtl", "12345");
+  write("rock.vtl", std::string(267, 'x'));
+  write(".hidden.vtl", "x");
+  write("b.bsv", "x");
+  fs::create_directory("maps");
+
+  run("dir *.vtl /w");
+  std::vector<std::string> l = lines();
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[0], " Volume in drive C has no label");
+  EXPECT_EQ(l[1], " Directory of " + work_.string());
+  EXPECT_EQ(l[2], "");
+  std::string wide;
+  for (const std::string& n : shownOrder("*.vtl")) wide += n + std::string(15 - n.size(), ' ');
+  EXPECT_EQ(l[3], wide.substr(0, wide.find_last_not_of(' ') + 1));
+  EXPECT_EQ(l[4], "        2 file(s)            272 bytes");
+  EXPECT_TRUE(hasShape(l[5].substr(l[5].find_first_not_of(' ')), "+ bytes free")) << l[5];
+  EXPECT_EQ(l[5].size(), 18u + 14u + 11u);
+
+  out_.str("");
+  run("DIR A");  // no extension: every extension of that name
+  l = lines();
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_TRUE(hasShape(l[3], "a        vtl         5 ##-##-##  ~#:##^"))
+      << l[3];
+  EXPECT_EQ(l[4], "        1 file(s)              5 bytes");
+
+  out_.str("");
+  run("dir /w");
+  l = lines();
+  EXPECT_NE(l[3].find("[maps]"), std::string::npos);
+  EXPECT_EQ(l[3].find("hidden"), std::string::npos);
+}
+
+TEST_F(CommandScratch, DirWithoutAMatchSaysFileNotFound) {
+  run("dir *.bsv");
+  EXPECT_EQ(lines(), (std::vector<std::string>{" Volume in drive C has no label",
+                                               " Directory of " + work_.string(), "",
+                                               "File not found"}));
+}
+
+TEST_F(CommandScratch, DirPausesAfterEachScreenful) {
+  for (int i = 0; i < 30; ++i) write("t" + std::to_string(i) + ".vtl", "x");
+  start("key x\n");
+  run("dir *.vtl /p");
+  const std::vector<std::string> l = lines();
+  ASSERT_EQ(l.size(), 36u);  // 3 header lines, 30 entries, the prompt, 2 footer lines
+  EXPECT_EQ(l[23], "Press any key to continue . . .");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Press any key to continue . . ."), 1);
+  EXPECT_EQ(l[34], "       30 file(s)             30 bytes");
+  // The pause took the one key of the script: the next read finds the script used up.
+  EXPECT_THROW(machine_->inkey(), pc::ProgramEnd);
+
+  // Without a key the pause waits, and the end of the script ends the program there.
+  start("");
+  try {
+    run("dir /p");
+    ADD_FAILURE() << "the pause did not wait";
+  } catch (const pc::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 124);
+  }
+}
+
+TEST_F(CommandScratch, CopyOneFileAndWildcardsIntoADirectory) {
+  const std::string batch("@echo off\r\ncopy vek.bat %1\r\n\x1a", 29);
+  write("vekdata.vdt", batch);
+  run("copy vekdata.vdt vekdata.bat");
+  EXPECT_EQ(contents("vekdata.bat"), batch);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"        1 file(s) copied"}));
+  EXPECT_NE(trace().find("command copy vekdata.vdt vekdata.bat\nwrite vekdata.bat\n"), std::string::npos);
+
+  write("grass.vtl", "g");
+  write("rock.vtl", "r");
+  fs::create_directory("newgame");
+  out_.str("");
+  run("copy *.VTL newgame");
+  EXPECT_EQ(contents("newgame/grass.vtl"), "g");
+  EXPECT_EQ(contents("newgame/rock.vtl"), "r");
+  std::vector<std::string> expected = shownOrder("*.vtl");
+  expected.push_back("        2 file(s) copied");
+  EXPECT_EQ(lines(), expected);
+
+  out_.str("");
+  run("copy *.vdt *.txt");
+  EXPECT_EQ(contents("vekdata.txt"), batch);
+}
+
+TEST_F(CommandScratch, CopyRefusesWhatItCannotDo) {
+  write("rock.vtl", "rock");
+  fs::create_directories("sub/rock.vtl");  // the copy's target is taken by a directory
+  const struct {
+    const char* line;
+    std::vector<std::string> output;
+  } cases[] = {
+      {"copy nothing.vdt vekdata.bat", {"File not found", "        0 file(s) copied"}},
+      {"copy *.bsv pictures", {"File not found", "        0 file(s) copied"}},
+      {"copy rock.vtl rock.vtl", {"File cannot be copied onto itself", "        0 file(s) copied"}},
+      {"copy rock.vtl sub", {"File creation error", "        0 file(s) copied"}},
+      {"copy rock.vtl nodir/rock.vtl", {"Path not found", "        0 file(s) copied"}},
+      {"copy", {"Required parameter missing"}},
+  };
+  for (const auto& c : cases) {
+    out_.str("");
+    run(c.line);
+    EXPECT_EQ(lines(), c.output) << c.line;
+  }
+  EXPECT_EQ(contents("rock.vtl"), "rock");
+  EXPECT_FALSE(fs::exists("vekdata.bat"));
+  EXPECT_FALSE(fs::exists("pictures"));
+}
+
+TEST_F(CommandScratch, BatchFilesTakeTheirArguments) {
+  write("src.txt", "payload");
+  write("setup.bat",
+        "@echo off\r\n"
+        "echo first %1 second %2 name %0 missing [%3] percent %%\r\n"
+        "rem copy src.txt never.txt\r\n"
+        ":label\r\n"
+        "copy %1 %2\r\n"
+        "echo.\r\n"
+        "echo done\r\n");
+  run("SETUP src.txt dst.txt");
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "first src.txt second dst.txt name SETUP missing [] percent %",
+                         "        1 file(s) copied", "", "done"}));
+  EXPECT_EQ(contents("dst.txt"), "payload");
+  EXPECT_FALSE(fs::exists("never.txt"));
+  EXPECT_NE(trace().find("command SETUP src.txt dst.txt\ncommand echo off\n"), std::string::npos);
+  EXPECT_NE(trace().find("command copy src.txt dst.txt\nwrite dst.txt\n"), std::string::npos);
+}
+
+TEST_F(CommandScratch, BatchFilesEchoUntilToldNotToAndStopAtTheEndMark) {
+  write("show.BAT", std::string("echo hi\r\necho\r\necho off\r\necho\r\necho quiet\n\x1a" "echo after\r\n"));
+  run("show.bat");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"", work_.string() + ">echo hi", "hi", "",
+                                               work_.string() + ">echo", "ECHO is on", "",
+                                               work_.string() + ">echo off", "ECHO is off",
+                                               "quiet"}));
+}
+
+TEST_F(CommandScratch, ABatchFileStartedFromAnotherTakesItsPlace) {
+  write("first.bat", "@echo off\r\nsecond.bat from-first\r\necho never\r\n");
+  write("second.bat", "@echo off\r\necho second ran as %0 with %1\r\n");
+  run("first");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"second ran as second.bat with from-first"}));
+}
+
+TEST_F(CommandScratch, ProgramsAreFoundWithoutRegardToCase) {
+  setenv("VEKPC_REPLAY", "/nonexistent/script", 1);
+  run("ARGV_Probe one  two");
+  unsetenv("VEKPC_REPLAY");
+  EXPECT_EQ(probeReport(), probeArgs({"one", "two"}));
+  EXPECT_TRUE(lines().empty());
+
+  // On PATH, after the programs' own directory.
+  fs::create_directory(root_ / "tools");
+  fs::create_symlink(fs::path(VEK_BIN_DIR) / "argv_probe", root_ / "tools" / "MyTool");
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", ("/nonexistent::" + (root_ / "tools").string()).c_str(), 1);
+  fs::remove("argv_probe.txt");
+  run("mytool x");
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(probeReport(), probeArgs({"x"}));
+}
+
+TEST_F(CommandScratch, ANameThatNamesNothingIsABadCommand) {
+  write("notes.txt", "x");
+  for (const char* line : {"nosuchprogram a b", "notes.txt", "./nothing", "nothing.bat"}) {
+    out_.str("");
+    run(line);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Bad command or file name"})) << line;
+  }
+}
+
+TEST_F(CommandScratch, TypedTextPassesThroughUnchangedAndIsNeverRun) {
+  const std::vector<std::string> words{"it's", "\"quoted", "dir\"", "a;b", "$(touch",
+                                       "pwned)", "`touch", "pwned2`", "x|y&z", ">out", "*"};
+  std::string line = "argv_probe";
+  for (const std::string& w : words) line += " " + w;
+  run(line);
+  EXPECT_EQ(probeReport(), probeArgs(words));
+
+  // The same words through a batch file's %1 to %9.
+  write("vekdata.bat", "@echo off\r\nargv_probe %1 %2 %3 %4 %5 %6 %7 %8 %9\r\n");
+  fs::remove("argv_probe.txt");
+  run("vekdata.bat a;b $(touch pwned) `touch pwned2` |x &y >out \"q");
+  EXPECT_EQ(probeReport(),
+            probeArgs({"a;b", "$(touch", "pwned)", "`touch", "pwned2`", "|x", "&y", ">out", "\"q"}));
+  for (const char* name : {"pwned", "pwned)", "pwned2", "pwned2`", "out", "z"})
+    EXPECT_FALSE(fs::exists(name)) << name;
+}
+
+TEST_F(CommandScratch, AProgramComesBeforeABatchFileOfTheSameName) {
+  // As VEK.BAT starts vek: the program's name inside its own batch file is the program.
+  write("argv_probe.bat", "@echo off\r\nargv_probe from-batch\r\n");
+  run("ARGV_PROBE.BAT");
+  EXPECT_EQ(probeReport(), probeArgs({"from-batch"}));
+}
+
+}  // namespace

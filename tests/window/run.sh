@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The real window under a virtual X server: opens it through window_probe, compares screenshots
+# (scaled back to 320 x 200) with the framebuffer, letterboxed after a resize too, sends keys, a
+# typed line and mouse clicks with xdotool and checks what the program got, then closes the window
+# the way a window manager does and checks that the program ended normally.
+#
+#   tests/window/run.sh BIN_DIR      (VEK_WINDOW_TEST_KEEP=1 keeps the screenshots)
+set -euo pipefail
+
+bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
+probe_exe="$bin/window_probe"
+
+if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
+  for tool in xvfb-run xauth xdotool xwd convert compare timeout; do
+    command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  done
+  [ -x "$probe_exe" ] || { echo "window test: $probe_exe not built" >&2; exit 1; }
+  export VEK_WINDOW_TEST_INNER=1
+  # SDL must take the virtual server, not some other driver the environment asks for.
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+  exec timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin"
+fi
+
+work=$(mktemp -d)
+probe=
+cleanup() {
+  if [ -n "$probe" ] && kill -0 "$probe" 2>/dev/null; then kill -9 "$probe" 2>/dev/null || true; fi
+  if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then echo "window test: files kept in $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window test: FAILED: $*" >&2
+  if [ -s "$work/log" ]; then sed 's/^/  probe said: /' "$work/log" >&2; fi
+  if [ -s "$work/err" ]; then sed 's/^/  probe stderr: /' "$work/err" >&2; fi
+  exit 1
+}
+step() { echo "window test: $*"; }
+x() { timeout 10 xdotool "$@" || fail "xdotool $*"; }
+
+start_probe() {
+  : >"$work/log"
+  # No audio device is wanted here; a missing one must not matter either.
+  SDL_AUDIODRIVER=dummy "$probe_exe" "$work/expected.ppm" >"$work/log" 2>"$work/err" &
+  probe=$!
+  wait_for_line ready 15
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^window_probe$' | head -n 1) || true
+  [ -n "$wid" ] || fail "no visible window titled window_probe"
+  x windowfocus --sync "$wid"
+}
+
+wait_for_line() {
+  local line=$1 tenths=$(($2 * 10)) i
+  for ((i = 0; i < tenths; i++)); do
+    grep -qxF -- "$line" "$work/log" && return 0
+    kill -0 "$probe" 2>/dev/null || fail "the probe ended before saying '$line'"
+    sleep 0.1
+  done
+  fail "timed out waiting for '$line'"
+}
+
+wait_for_end() {
+  local i status=0
+  for ((i = 0; i < 100; i++)); do
+    if ! kill -0 "$probe" 2>/dev/null; then
+      wait "$probe" || status=$?
+      probe=
+      [ "$status" -eq 0 ] || fail "the probe ended with status $status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the probe did not end"
+}
+
+# Screenshot of the window; the part GEOMETRY (WxH+X+Y) is where the 4:3 picture must be.
+check_picture() {
+  local name=$1 geometry=$2 diff
+  sleep 0.4  # a frame or two for the program to present
+  timeout 10 xwd -silent -id "$wid" | convert xwd:- "$work/$name.png" || fail "no screenshot"
+  convert "$work/expected.ppm" "$work/expected.png"
+  convert "$work/$name.png" -crop "$geometry" +repage -sample '320x200!' "$work/$name-small.png"
+  # The mouse cursor stands in the bottom right corner: everything above it is exact.
+  diff=$(compare -metric AE -extract 320x190+0+0 "$work/$name-small.png" "$work/expected.png" null: 2>&1) || true
+  [ "$diff" = 0 ] || fail "$name: $diff pixels differ from the framebuffer"
+  # The arrow's black outline at its hot spot, its white inside one pixel further.
+  local hot inside
+  hot=$(convert "$work/$name-small.png" -format '%[pixel:p{310,194}]' info:)
+  inside=$(convert "$work/$name-small.png" -format '%[pixel:p{311,195}]' info:)
+  [ "$hot" = "srgb(0,0,0)" ] && [ "$inside" = "srgb(255,255,255)" ] ||
+    fail "$name: no mouse arrow at its place ($hot, $inside)"
+  step "$name: picture matches the framebuffer"
+}
+
+# ---- one run: picture, keys, typed line, clicks, resize -----------------------------------------
+step "starting the probe"
+start_probe
+x windowmove --sync "$wid" 0 0
+geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "960x720" ] || fail "window is $geometry, not 960x720"
+
+# Game pixel (310, 194) is window pixel (930, 700) at three times 320 x 240.
+x mousemove --window "$wid" 930 700
+check_picture first 960x720+0+0
+
+x type --delay 40 'aZ1!'
+x key --delay 40 Return Escape Up F1 F12 Tab BackSpace Home KP_Enter
+x mousemove --window "$wid" 480 360 click 1
+sleep 0.2
+x mousemove --window "$wid" 150 90 click 3
+sleep 0.2
+x key l
+wait_for_line "key 108" 5
+x type --delay 40 'Hi there'
+x key --delay 40 BackSpace Return
+wait_for_line "line Hi ther" 5
+
+# Wider than 4:3: bars left and right, the picture 960 x 720 in the middle.
+x windowsize --sync "$wid" 1280 720
+x mousemove --window "$wid" $((160 + 930)) 700
+check_picture wide 960x720+160+0
+bar=$(convert "$work/wide.png" -crop 160x720+0+0 -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+[ "$bar" = 0 ] || fail "the letterbox bar is not black"
+
+# A size no whole scale fits: 1000 x 750 in the middle, nearest-neighbour still exact.
+x windowsize --sync "$wid" 1000 800
+# Game pixel (310, 194): logical (310, 233), at 3.125 times and 25 down: window (970, 754).
+x mousemove --window "$wid" 970 754
+check_picture odd 1000x750+0+25
+
+# Alt+Enter toggles fullscreen and is no key for the program. (Without a window manager the
+# virtual server cannot really go fullscreen, so only that comes last.)
+x key --delay 200 alt+Return alt+Return
+x key q
+wait_for_end
+cat >"$work/expected.log" <<'EOF'
+ready
+key 97
+key 90
+key 49
+key 33
+key 13
+key 27
+key 0 72
+key 0 59
+key 0 134
+key 9
+key 8
+key 0 71
+key 13
+click 320 100 1
+click 100 25 2
+key 108
+line Hi ther
+key 113
+end 0
+EOF
+diff -u "$work/expected.log" "$work/log" >&2 || fail "the probe did not get the keys and clicks that were sent"
+step "keys, typed line and clicks arrived as sent (Alt+Enter gave no key)"
+
+# ---- a second run: closing the window ends the program its ordinary way -------------------------
+start_probe
+"$probe_exe" --close "$wid" || fail "could not ask the window to close"
+wait_for_end
+[ "$(tail -n 1 "$work/log")" = "end 0" ] || fail "closing the window did not end the program with 0"
+step "closing the window ended the program"
+step "all passed"
