@@ -119,8 +119,10 @@ TEST(BsavePicture, RefusesAFileTooLongForTheWordBuffer) {
 
 TEST(BsavePicture, PixelOutsideThePictureIsSubscriptOutOfRange) {
   const BsavePicture p = picture(3, 2);
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{3, 0}, {0, 2}, {-1, 0}, {0, -1}})
+  for (const auto& at : std::vector<std::pair<int, int>>{{3, 0}, {0, 2}, {-1, 0}, {0, -1}}) {
+    const int x = at.first, y = at.second;
     EXPECT_EQ(failureOf([&] { p.pixel(x, y); }), pc::failure::SubscriptOutOfRange) << x << "," << y;
+  }
 }
 
 TEST(BsavePicture, TheWriterRefusesWhatNoHeaderCanHold) {

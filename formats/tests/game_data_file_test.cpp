@@ -231,8 +231,10 @@ TEST(GameDataFile, ChecksTheMagicExactly) {
       {"VEKGaMe", GameDataMagicFailure},
       {"", GameDataMagicFailure},
   };
-  for (const auto& [magic, failure] : cases)
-    EXPECT_EQ(failureOf([&] { readBytes(magic + "\r\n" + rest); }), failure) << magic;
+  for (const auto& c : cases) {
+    const std::string& magic = c.first;
+    EXPECT_EQ(failureOf([&] { readBytes(magic + "\r\n" + rest); }), c.second) << magic;
+  }
 }
 
 TEST(GameDataFile, AShortFileFailsWithInputPastEnd) {

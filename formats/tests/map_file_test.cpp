@@ -116,8 +116,10 @@ TEST(MapFile, ChecksTheMagicExactly) {
       {"VeKMaPs", MapMagicFailure},
       {"\"VeK\",MaP", MapMagicFailure},
   };
-  for (const auto& [magic, failure] : cases)
-    EXPECT_EQ(failureOf([&] { readBytes(magic + "\r\n" + rest); }), failure) << magic;
+  for (const auto& c : cases) {
+    const std::string& magic = c.first;
+    EXPECT_EQ(failureOf([&] { readBytes(magic + "\r\n" + rest); }), c.second) << magic;
+  }
 }
 
 std::vector<std::string> sampleFields() { return linesOf(mapFileBytes(sampleMap())); }
