@@ -1,6 +1,6 @@
 // The synthesizer's share of one core while a song plays: the CPU time it takes to render one
 // second of a busy four-part song, in the audio stream's block size, for each soundfont
-// installed. The "core_share" counter is that CPU time divided by the audio time (0.05 = 5 %);
+// installed. The "core_percent" counter is that CPU time as a percentage of the audio time;
 // "peak" is the loudest sample, to see how far the mix stays from clipping.
 #include <benchmark/benchmark.h>
 
@@ -41,7 +41,7 @@ std::string busySong() {
       bass.noteOn(0, 2, root - 12, 110).noteOff(q, 2, root - 12);
     }
     for (int n : {0, 4, 7}) chords.noteOn(0, 1, root + n, 70);
-    for (int i = 0; i < 3; ++i) chords.noteOff(i == 0 ? 4 * q : 0, 1, root + (i == 0 ? 0 : i == 1 ? 4 : 7));
+    chords.noteOff(4 * q, 1, root).noteOff(0, 1, root + 4).noteOff(0, 1, root + 7);
     for (int eighth = 0; eighth < 8; ++eighth) {
       const int drum = eighth % 4 == 0 ? 36 : eighth % 4 == 2 ? 38 : 42;
       drums.noteOn(0, 9, drum, 100).noteOn(0, 9, 42, 60).noteOff(q / 2, 9, drum).noteOff(0, 9, 42);
@@ -52,7 +52,9 @@ std::string busySong() {
 
 void renderSong(benchmark::State& state, const std::string& soundfont) {
   static std::unique_ptr<pc::Synth> synth;
-  if (!synth || synth->soundfont() != soundfont) synth = std::make_unique<pc::Synth>(Rate, std::vector<std::string>{soundfont});
+  if (!synth || synth->soundfont() != soundfont) {
+    synth = std::make_unique<pc::Synth>(Rate, std::vector<std::string>{soundfont});
+  }
   if (!synth->started()) {
     state.SkipWithError("the soundfont did not load");
     return;
@@ -73,7 +75,7 @@ void renderSong(benchmark::State& state, const std::string& soundfont) {
     benchmark::DoNotOptimize(frames.data());
   }
   const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-  state.counters["core_share"] = cpuSeconds / audioSeconds;
+  state.counters["core_percent"] = 100 * cpuSeconds / audioSeconds;
   state.counters["peak"] = peak;
 }
 
@@ -85,8 +87,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     const auto real = std::filesystem::canonical(path, error);
     if (error || !seen.insert(real.string()).second) continue;
-    benchmark::RegisterBenchmark(("render_song/" + real.filename().string()).c_str(), renderSong, path)
-        ->Unit(benchmark::kMillisecond);
+    const std::string name = "render_song/" + real.filename().string();
+    benchmark::RegisterBenchmark(name.c_str(), renderSong, path)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -159,6 +159,18 @@ std::string dateAndTime(long long modified) {
   return text;
 }
 
+// A directory as an absolute path, for the lines that name it.
+std::string absolutePath(const std::string& directory) {
+  std::string shown = directory;
+  if (char* resolved = ::realpath(directory.c_str(), nullptr)) {
+    shown = resolved;
+    std::free(resolved);
+  }
+  return shown;
+}
+
+std::string currentDirectoryShown() { return absolutePath("."); }
+
 std::string copiedLine(int count) { return rightAligned(count, 9) + " file(s) copied"; }
 
 // DOS named the trouble of a copy in its own words.
@@ -304,7 +316,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
   if (!namesBatch) {
     std::optional<std::string> program;
     if (hasPath) {
-      program = findIn(directoryOf(name), baseNameOf(name), isProgramFile);
+      program = findIn(Dos::resolveCase(directoryOf(name)), baseNameOf(name), isProgramFile);
     } else {
       if (!programDirectory().empty()) program = findIn(programDirectory(), name, isProgramFile);
       for (const std::string& d : pathDirectories()) {
@@ -321,7 +333,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
   const std::string batchName = namesBatch ? name : name + ".bat";
   std::optional<std::string> batch;
   if (hasPath) {
-    batch = findIn(directoryOf(batchName), baseNameOf(batchName), isPlainFile);
+    batch = findIn(Dos::resolveCase(directoryOf(batchName)), baseNameOf(batchName), isPlainFile);
   } else {
     searchDirectories.push_back(".");
     if (!programDirectory().empty()) searchDirectories.push_back(programDirectory());
@@ -343,7 +355,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
 std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const BatchRun& batch) {
   std::string bytes;
   try {
-    bytes = machine_.dos().readFile(batch.path);
+    bytes = machine_.dos().readHostFile(batch.path);
   } catch (const Failure&) {
     printLine("Batch file missing");
     return std::nullopt;
@@ -389,7 +401,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
     if (echoOn_ && !quiet) {
       Display& display = machine_.display();
       display.newLine();
-      printLine(machine_.dos().currentDirectory() + ">" + line);
+      printLine(currentDirectoryShown() + ">" + line);
     }
     machine_.trace("command " + line);
     if (std::optional<BatchRun> next = execute(line)) return next;
@@ -442,6 +454,7 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
   }
 
   std::string directory = ".", pattern = "*.*";
+  spec = Dos::resolveCase(spec);
   if (!spec.empty()) {
     if (isDirectory(spec)) {
       directory = spec;
@@ -467,13 +480,8 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
     }
   };
 
-  std::string shownDirectory = directory;
-  if (char* resolved = ::realpath(directory.c_str(), nullptr)) {
-    shownDirectory = resolved;
-    std::free(resolved);
-  }
   emit(" Volume in drive C has no label");
-  emit(" Directory of " + shownDirectory);
+  emit(" Directory of " + absolutePath(directory));
   emit("");
 
   std::vector<DirectoryEntry> entries;
@@ -539,8 +547,8 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
     printLine("Too many parameters - " + params[2]);
     return;
   }
-  const std::string& source = params[0];
-  const std::string destination = params.size() > 1 ? params[1] : ".";
+  const std::string source = Dos::resolveCase(params[0]);
+  const std::string destination = params.size() > 1 ? Dos::resolveCase(params[1]) : ".";
 
   // The files to copy: one named file, or every plain file that a wildcard (or a directory
   // named as the source) takes in.
@@ -580,14 +588,14 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
       for (const auto& [path, name] : sources) {
         printLine(name);
         try {
-          all += dos.readFile(path);
+          all += dos.readHostFile(path);
         } catch (const Failure& f) {
           printLine(readTrouble(f.number));
           printLine(copiedLine(0));
           return;
         }
       }
-      dos.writeFile(destination, all);
+      dos.writeHostFile(destination, all);
       copied = 1;
     } else {
       for (const auto& [path, name] : sources) {
@@ -602,12 +610,12 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
         if (wild) printLine(name);
         std::string bytes;
         try {
-          bytes = dos.readFile(path);
+          bytes = dos.readHostFile(path);
         } catch (const Failure& f) {
           printLine(readTrouble(f.number));
           break;
         }
-        dos.writeFile(target, bytes);
+        dos.writeHostFile(target, bytes);
         ++copied;
       }
     }

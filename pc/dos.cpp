@@ -1,5 +1,6 @@
 #include "pc/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -8,10 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "pc/command_interpreter.h"
+#include "pc/display.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
 
@@ -48,6 +51,30 @@ int failureForName(int errnoValue, const std::string& name) {
   if (errnoValue == ETXTBSY) return failure::PermissionDenied;
   if (errnoValue == ELOOP) return failure::PathNotFound;
   return failureFromErrno(errnoValue);
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string hostCurrentDirectory() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) {
+      buffer.resize(buffer.find('\0'));
+      return buffer;
+    }
+    if (errno != ERANGE) fail(errno == ENOENT ? failure::PathNotFound : failureFromErrno(errno));
+    if (buffer.size() > (1u << 20)) fail(failure::BadFileName);
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 // A name DOS would refuse outright: empty, or holding a NUL that would silently cut it short.
@@ -96,7 +123,6 @@ void requireRegular(int fd) {
 constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
 FileDescriptor openForReading(const std::string& name) {
-  checkName(name);
   const int fd = openRetrying(name, O_RDONLY | OpenFlags);
   if (fd < 0) fail(failureForName(errno, name));
   FileDescriptor file(fd);
@@ -119,8 +145,56 @@ void writeAll(int fd, std::string_view bytes) {
 
 Dos::Dos(Machine& machine) : machine_(machine) {}
 
+// A name as the programs hold it (code page 437) as the file system holds it (UTF-8). ASCII,
+// which is every name the suite itself uses, stays as it is.
+std::string Dos::hostName(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    if (static_cast<unsigned char>(c) < 0x80) out += c;
+    else out += cp437ToUtf8(std::string_view(&c, 1));
+  }
+  return out;
+}
+
+std::string Dos::resolveCase(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
+  std::string resolved = path[0] == '/' ? "/" : "";
+  size_t pos = 0;
+  while (pos < path.size()) {
+    const size_t partStart = pos;
+    const size_t slash = path.find('/', pos);
+    const size_t end = slash == std::string::npos ? path.size() : slash;
+    const std::string part = path.substr(partStart, end - partStart);
+    pos = slash == std::string::npos ? path.size() : slash + 1;
+    if (part.empty()) continue;
+    std::string candidate = resolved + part;
+    if (part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+      std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.empty() ? "." : resolved.c_str()),
+                                              ::closedir);
+      const dirent* found = nullptr;
+      while (dir && (found = ::readdir(dir.get())) && !sameIgnoringCase(found->d_name, part)) {
+      }
+      // From the first part that is not there in any letters on, the path stays as given: a new
+      // file keeps the name it was given, and a failure is about the part that is missing.
+      if (!found) return resolved + path.substr(partStart);
+      candidate = resolved + found->d_name;
+    }
+    resolved = candidate;
+    if (slash != std::string::npos) resolved += '/';
+  }
+  return resolved;
+}
+
 std::string Dos::readFile(const std::string& name) {
-  FileDescriptor file = openForReading(name);
+  checkName(name);
+  return readHostFile(hostName(name));
+}
+
+std::string Dos::readHostFile(const std::string& path) {
+  checkName(path);
+  FileDescriptor file = openForReading(resolveCase(path));
   std::string bytes;
   try {
     struct stat st {};
@@ -143,27 +217,37 @@ std::string Dos::readFile(const std::string& name) {
   return bytes;
 }
 
-void Dos::testOpen(const std::string& name) { openForReading(name); }
+void Dos::testOpen(const std::string& name) {
+  checkName(name);
+  openForReading(resolveCase(hostName(name)));
+}
 
 void Dos::writeFile(const std::string& name, std::string_view bytes) {
   checkName(name);
-  const int fd = openRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | OpenFlags, 0666);
-  if (fd < 0) fail(failureForName(errno, name));
+  writeHostFile(hostName(name), bytes);
+}
+
+void Dos::writeHostFile(const std::string& path, std::string_view bytes) {
+  checkName(path);
+  const std::string target = resolveCase(path);
+  const int fd = openRetrying(target, O_WRONLY | O_CREAT | O_TRUNC | OpenFlags, 0666);
+  if (fd < 0) fail(failureForName(errno, target));
   FileDescriptor file(fd);
   requireRegular(file.get());
   // What was written before a failure stays written, as it did on DOS.
   writeAll(file.get(), bytes);
   if (const int e = file.close()) fail(failureFromErrno(e));
-  machine_.trace("write " + name);
+  machine_.trace("write " + path);
 }
 
 void Dos::writeFileReplacing(const std::string& name, std::string_view bytes) {
   checkName(name);
+  const std::string given = hostName(name);
   // Replace what a symbolic link points at, not the link.
-  std::string target = name;
+  std::string target = resolveCase(given);
   struct stat st {};
-  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(name.c_str(), nullptr)) {
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
       target = resolved;
       std::free(resolved);
     }
@@ -204,33 +288,24 @@ void Dos::writeFileReplacing(const std::string& name, std::string_view bytes) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  machine_.trace("write " + name);
+  machine_.trace("write " + given);
 }
 
 void Dos::deleteFile(const std::string& name, bool missingIsFine) {
   checkName(name);
-  if (::unlink(name.c_str()) != 0) {
+  const std::string given = hostName(name);
+  const std::string target = resolveCase(given);
+  if (::unlink(target.c_str()) != 0) {
     const int e = errno;
     if (e == ENOENT && missingIsFine) return;
-    // Linux answers EISDIR for a directory; some file systems EPERM.
+    // Linux answers EISDIR for a directory.
     if (e == EISDIR) fail(failure::PathFileAccessError);
-    fail(failureForName(e, name));
+    fail(failureForName(e, target));
   }
-  machine_.trace("delete " + name);
+  machine_.trace("delete " + given);
 }
 
-std::string Dos::currentDirectory() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size())) {
-      buffer.resize(buffer.find('\0'));
-      return buffer;
-    }
-    if (errno != ERANGE) fail(errno == ENOENT ? failure::PathNotFound : failureFromErrno(errno));
-    if (buffer.size() > (1u << 20)) fail(failure::BadFileName);
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::string Dos::currentDirectory() { return utf8ToCp437(hostCurrentDirectory()); }
 
 long long Dos::freeBytes() {
   struct statvfs fs {};
@@ -245,7 +320,8 @@ void Dos::runCommand(std::string_view commandLine) {
   if (commandLine.size() > MaxCommandLine) fail(failure::IllegalFunctionCall);
   // A command line ends at its first CR, as DOS's did; a NUL could not reach a program's
   // arguments anyway, so it ends the line too rather than cutting one argument silently.
-  std::string line(commandLine.substr(0, commandLine.find_first_of(std::string_view("\r\n\0", 3))));
+  const std::string line =
+      hostName(commandLine.substr(0, commandLine.find_first_of(std::string_view("\r\n\0", 3))));
   machine_.trace("command " + line);
   CommandInterpreter(machine_).run(line);
 }

@@ -16,6 +16,7 @@ class Dos {
   explicit Dos(Machine& machine);
 
   // ---- files (a name without a directory is in the current directory) ----
+  // Names are matched without regard to letter case, as on DOS: "ROCK.VTL" opens rock.vtl.
   // Opens for reading and answers every byte; never creates the file. 53 when it is missing.
   std::string readFile(const std::string& name);
   // Opens for reading and closes again (a presence test); the failure of the open, if any.
@@ -29,7 +30,7 @@ class Dos {
   void deleteFile(const std::string& name, bool missingIsFine);
 
   // ---- directories ----
-  // The current directory as the listing shows it (an absolute path).
+  // The current directory as the listing shows it (an absolute path, in code page 437).
   std::string currentDirectory();
   long long freeBytes();
   // The listing of one pattern at the display's cursor: the directory line, the matching entries
@@ -43,6 +44,18 @@ class Dos {
   void runCommand(std::string_view commandLine);
 
  private:
+  friend class CommandInterpreter;
+
+  // The programs hold names in code page 437; the file system holds them in UTF-8. These take
+  // names as the file system holds them, for the interpreter, whose lines are already UTF-8.
+  std::string readHostFile(const std::string& path);
+  void writeHostFile(const std::string& path, std::string_view bytes);
+  // A name as the programs hold it, as the file system holds it.
+  static std::string hostName(std::string_view cp437Name);
+  // The path as it stands on disk where only letter case differs, as DOS names knew no case; the
+  // path unchanged where nothing matches.
+  static std::string resolveCase(const std::string& path);
+
   Machine& machine_;
 };
 

@@ -104,14 +104,15 @@ std::vector<DirectoryEntry> matchingEntries(const std::string& directory, std::s
 
 void Dos::listMatchingFiles(std::string_view pattern) {
   Display& display = machine_.display();
-  display.print(utf8ToCp437(currentDirectory()));
+  display.print(currentDirectory());
   display.newLine();
 
+  const std::string hostPattern = hostName(pattern);
   std::string directory = ".";
-  std::string_view namePattern = pattern;
-  if (const size_t slash = pattern.rfind('/'); slash != std::string_view::npos) {
-    directory = slash == 0 ? "/" : std::string(pattern.substr(0, slash));
-    namePattern = pattern.substr(slash + 1);
+  std::string_view namePattern = hostPattern;
+  if (const size_t slash = hostPattern.rfind('/'); slash != std::string::npos) {
+    directory = resolveCase(slash == 0 ? "/" : hostPattern.substr(0, slash));
+    namePattern = std::string_view(hostPattern).substr(slash + 1);
   }
   const std::vector<DirectoryEntry> entries = matchingEntries(directory, namePattern);
   if (entries.empty()) fail(failure::FileNotFound);

@@ -182,7 +182,9 @@ double midiSeconds(const MidiFile& file) {
     lastTick = std::max(lastTick, track.endTick);
     for (const MidiEvent& event : track.events) {
       if (event.status == 0xFF && event.metaType == 0x51 && event.data.size() == 3) {
-        const auto b = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(event.data[i])); };
+        const auto b = [&](int i) {
+          return static_cast<uint32_t>(static_cast<uint8_t>(event.data[i]));
+        };
         tempos.emplace_back(event.tick, (b(0) << 16) | (b(1) << 8) | b(2));
       }
     }

@@ -102,8 +102,9 @@ int runProgramOn(Machine& machine, const ProgramInfo& info, const std::vector<st
 
 int runProgram(int argc, char** argv, const ProgramInfo& info,
                const std::function<void(Machine&, const std::vector<std::string>& args)>& main) {
+  // The programs hold text in code page 437; the command line arrives in UTF-8.
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) args.push_back(utf8ToCp437(argv[i]));
   std::unique_ptr<Machine> machine;
   try {
     machine = Machine::fromEnvironment(info.name);

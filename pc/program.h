@@ -17,7 +17,8 @@ struct ProgramInfo {
 
 // Runs main with a Machine from the environment. A pc::Failure that reaches here ends the program
 // with the standard failure message (exit status 1); ProgramEnd ends it with its status; an
-// ordinary return with 0. Afterwards the display is back in the mode it started in.
+// ordinary return with 0. Afterwards the display is back in the mode it started in. The arguments
+// reach main in code page 437, as every text of the programs.
 int runProgram(int argc, char** argv, const ProgramInfo& info,
                const std::function<void(Machine&, const std::vector<std::string>& args)>& main);
 

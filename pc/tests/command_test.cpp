@@ -228,6 +228,14 @@ TEST_F(CommandScratch, CopyOneFileAndWildcardsIntoADirectory) {
   EXPECT_EQ(contents("vekdata.txt"), batch);
 }
 
+TEST_F(CommandScratch, CopyTakesNamesInOtherLettersAndCodePage437) {
+  write("caf\xc3\xa9.vtl", "tile");
+  fs::create_directory("NewGame");
+  run("copy CAF\x82.VTL newgame");
+  EXPECT_EQ(contents("NewGame/caf\xc3\xa9.vtl"), "tile");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"        1 file(s) copied"}));
+}
+
 TEST_F(CommandScratch, CopyRefusesWhatItCannotDo) {
   write("rock.vtl", "rock");
   fs::create_directories("sub/rock.vtl");  // the copy's target is taken by a directory

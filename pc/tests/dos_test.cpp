@@ -104,6 +104,19 @@ int failureOf(const std::function<void()>& f) {
   return 0;
 }
 
+// The place of one entry: name to 8, dot and extension to 4, then the directory mark or blanks.
+std::string place(const std::string& name, bool directory = false) {
+  const size_t dot = name.rfind('.');
+  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
+  base.resize(std::max<size_t>(base.size(), 8), ' ');
+  ext.resize(std::max<size_t>(ext.size(), 4), ' ');
+  std::string text = base + ext + (directory ? "<DIR> " : "      ");
+  text.resize((text.size() + 17) / 18 * 18, ' ');
+  return text;
+}
+
+std::string trimRight(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
 TEST_F(DosScratch, FilesAreReadAndWrittenByteForByte) {
   const std::string bytes("VEK\0TiLe\xdb\xa0\r\n\x1a\xff end", 18);
   dos().writeFile("rock.vtl", bytes);
@@ -116,6 +129,37 @@ TEST_F(DosScratch, FilesAreReadAndWrittenByteForByte) {
   dos().writeFile("empty.vsv", "");
   EXPECT_EQ(dos().readFile("empty.vsv"), "");
   EXPECT_NE(trace().find("write rock.vtl\nwrite rock.vtl\nwrite empty.vsv\n"), std::string::npos);
+}
+
+TEST_F(DosScratch, NamesIgnoreLetterCaseAsOnDos) {
+  fs::create_directory("Maps");
+  touch("Maps/rock.vtl", "rock");
+  EXPECT_EQ(dos().readFile("MAPS/ROCK.VTL"), "rock");
+  dos().testOpen("maps/Rock.Vtl");
+  // Writing over a name in other letters writes the file that is there, not a second one.
+  dos().writeFile("MAPS/ROCK.VTL", "new");
+  dos().writeFileReplacing("maps/rock.VTL", "newer");
+  EXPECT_EQ(contents("Maps/rock.vtl"), "newer");
+  EXPECT_EQ(std::distance(fs::directory_iterator("Maps"), fs::directory_iterator()), 1);
+  // A new file takes the letters it was given.
+  dos().writeFile("maps/Grass.vtl", "g");
+  EXPECT_TRUE(fs::exists("Maps/Grass.vtl"));
+  dos().deleteFile("MAPS/ROCK.vtl", false);
+  EXPECT_FALSE(fs::exists("Maps/rock.vtl"));
+  EXPECT_EQ(failureOf([&] { dos().readFile("MAPS/ROCK.VTL"); }), 53);
+  EXPECT_EQ(failureOf([&] { dos().readFile("NOPE/ROCK.VTL"); }), 76);
+}
+
+TEST_F(DosScratch, NamesInCodePage437AreUtf8OnDisk) {
+  const std::string cafe437 = "caf\x82.vsv", cafeUtf8 = "caf\xc3\xa9.vsv";
+  dos().writeFile(cafe437, "saved");
+  EXPECT_EQ(contents(cafeUtf8), "saved");
+  EXPECT_EQ(dos().readFile(cafe437), "saved");
+  machine_->setMode(pc::VideoMode::Text80);
+  dos().listMatchingFiles("*.VSV");
+  EXPECT_EQ(row(2), trimRight(place(cafe437)));
+  dos().deleteFile(cafe437, false);
+  EXPECT_FALSE(fs::exists(cafeUtf8));
 }
 
 TEST_F(DosScratch, FailuresCarryTheDosNumbers) {
@@ -216,18 +260,6 @@ TEST(DosPattern, WildcardsInNameAndExtensionIgnoreCase) {
     EXPECT_EQ(pc::matchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
-// The place of one entry: name to 8, dot and extension to 4, then the directory mark or blanks.
-std::string place(const std::string& name, bool directory = false) {
-  const size_t dot = name.rfind('.');
-  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
-  base.resize(std::max<size_t>(base.size(), 8), ' ');
-  ext.resize(std::max<size_t>(ext.size(), 4), ' ');
-  std::string text = base + ext + (directory ? "<DIR> " : "      ");
-  text.resize((text.size() + 17) / 18 * 18, ' ');
-  return text;
-}
-
-std::string trimRight(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 TEST_F(DosScratch, ListingPutsTwoOrFourEntriesALine) {
   const struct {

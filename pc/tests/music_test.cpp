@@ -48,7 +48,8 @@ MidiTrackWriter notes(int quarters, int division, int channel = 0) {
   MidiTrackWriter track;
   track.programChange(0, channel, 0);
   for (int i = 0; i < quarters; ++i) {
-    track.noteOn(0, channel, 60 + i % 12, 100).noteOff(static_cast<uint32_t>(division), channel, 60 + i % 12);
+    const int key = 60 + i % 12;
+    track.noteOn(0, channel, key, 100).noteOff(static_cast<uint32_t>(division), channel, key);
   }
   return track;
 }
@@ -256,6 +257,7 @@ TEST(MidiFileTest, LengthCountsEveryTempoChange) {
 TEST(MidiFileTest, RefusesWhatCannotBePlayed) {
   const std::string end = bytes({0x00, 0xFF, 0x2F, 0x00});
   const std::string note = bytes({0x00, 0x90, 60, 100});
+  const auto song = [](const std::string& events) { return header(0, 1, 96) + trackChunk(events); };
   const struct {
     const char* what;
     std::string file;
@@ -271,16 +273,16 @@ TEST(MidiFileTest, RefusesWhatCannotBePlayed) {
       {"track missing", header(1, 2, 96) + trackChunk(note + end)},
       {"track cut short", header(0, 1, 96) + trackChunk(note + end).substr(0, 12)},
       {"event cut short", header(0, 1, 96) + trackChunk(bytes({0x00, 0x90, 60}))},
-      {"delta of five bytes", header(0, 1, 96) + trackChunk(bytes({0x81, 0x81, 0x81, 0x81, 0x01}) + end)},
+      {"delta of five bytes", song(bytes({0x81, 0x81, 0x81, 0x81, 0x01}) + end)},
       {"data before any status", header(0, 1, 96) + trackChunk(bytes({0x00, 60, 100}) + end)},
       {"running status after a meta event",
-       header(0, 1, 96) + trackChunk(note + bytes({0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 62, 100}) + end)},
-      {"zero tempo", header(0, 1, 96) + trackChunk(bytes({0x00, 0xFF, 0x51, 0x03, 0, 0, 0}) + note + end)},
-      {"tempo of two bytes", header(0, 1, 96) + trackChunk(bytes({0x00, 0xFF, 0x51, 0x02, 1, 0}) + end)},
-      {"end of track with data", header(0, 1, 96) + trackChunk(bytes({0x00, 0xFF, 0x2F, 0x01, 0x00}))},
-      {"escaped system exclusive", header(0, 1, 96) + trackChunk(bytes({0x00, 0xF7, 0x01, 0x7F}) + end)},
-      {"song position message", header(0, 1, 96) + trackChunk(bytes({0x00, 0xF2, 0x00, 0x00}) + end)},
-      {"meta length past the track", header(0, 1, 96) + trackChunk(bytes({0x00, 0xFF, 0x01, 0x7F, 'x'}))},
+       song(note + bytes({0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 62, 100}) + end)},
+      {"zero tempo", song(bytes({0x00, 0xFF, 0x51, 0x03, 0, 0, 0}) + note + end)},
+      {"tempo of two bytes", song(bytes({0x00, 0xFF, 0x51, 0x02, 1, 0}) + end)},
+      {"end of track with data", song(bytes({0x00, 0xFF, 0x2F, 0x01, 0x00}))},
+      {"escaped system exclusive", song(bytes({0x00, 0xF7, 0x01, 0x7F}) + end)},
+      {"song position message", song(bytes({0x00, 0xF2, 0x00, 0x00}) + end)},
+      {"meta length past the track", song(bytes({0x00, 0xFF, 0x01, 0x7F, 'x'}))},
       {"longer than the synthesizer counts",
        header(0, 1, 96) + trackChunk(bytes({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1,   //
                                             0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,   //
@@ -684,7 +686,8 @@ TEST(MusicProbeTest, ASongRendersSoundThroughTheAudioDeviceAndStartsOver) {
   EXPECT_NE(std::string::npos, run.output.find("drivers 257")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 1: first is-done 0, ended")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 2: first is-done 0, ended")) << run.output;
-  EXPECT_NE(std::string::npos, readAll(dir.path("trace.txt")).find("song restart " + song + " handle 0"));
+  EXPECT_NE(std::string::npos,
+            readAll(dir.path("trace.txt")).find("song restart " + song + " handle 0"));
   const std::string samples = readAll(pcm);
   ASSERT_FALSE(samples.empty());
   EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](char c) { return c != 0; }))
