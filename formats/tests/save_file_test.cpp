@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "pc/failure.h"
+#include "testsupport/test_support.h"
 
 namespace formats {
 namespace {
 
-using namespace std::string_literals;
+using testsupport::failureOf;
 
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
+using namespace std::string_literals;
 
 const GameIdentity kGame{"The Quest, Book 2", "An \"Author\"", "1.0 ", "1996"};
 

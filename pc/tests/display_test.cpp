@@ -9,21 +9,15 @@
 
 #include "pc/display.h"
 #include "pc/failure.h"
+#include "testsupport/test_support.h"
 
 namespace {
+
+using testsupport::failureOf;
 
 using pc::Display;
 using pc::PutMode;
 using pc::VideoMode;
-
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 Display inMode(VideoMode mode) {
   Display d;

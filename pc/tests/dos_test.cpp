@@ -14,35 +14,14 @@
 #include "pc/dos.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
+#include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Whether text has the shape: '#' a digit, '~' a digit or a blank, '+' one or more digits, '%' a
-// hexadecimal digit in capitals, '^' a or p; any other character stands for itself.
-bool hasShape(std::string_view text, std::string_view shape) {
-  size_t t = 0;
-  for (const char s : shape) {
-    const bool digit = t < text.size() && text[t] >= '0' && text[t] <= '9';
-    switch (s) {
-      case '#': if (!digit) return false; ++t; break;
-      case '~': if (!digit && (t >= text.size() || text[t] != ' ')) return false; ++t; break;
-      case '+':
-        if (!digit) return false;
-        while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
-        break;
-      case '%':
-        if (t >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[t])) || (text[t] >= 'A' && text[t] <= 'F')))
-          return false;
-        ++t;
-        break;
-      case '^': if (t >= text.size() || (text[t] != 'a' && text[t] != 'p')) return false; ++t; break;
-      default: if (t >= text.size() || text[t] != s) return false; ++t;
-    }
-  }
-  return t == text.size();
-}
+using testsupport::failureOf;
+using testsupport::hasShape;
 
 // A fresh directory made current for one test; the trace is kept beside it, not in it.
 class DosScratch : public ::testing::Test {
@@ -94,15 +73,6 @@ class DosScratch : public ::testing::Test {
   fs::path root_, work_, previous_;
   std::unique_ptr<pc::Machine> machine_;
 };
-
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // The place of one entry: name to 8, dot and extension to 4, then the directory mark or blanks.
 std::string place(const std::string& name, bool directory = false) {

@@ -5,8 +5,11 @@
 
 #include "pc/checked.h"
 #include "pc/failure.h"
+#include "testsupport/test_support.h"
 
 namespace {
+
+using testsupport::failureOf;
 
 TEST(Failure, StandardTexts) {
   const std::pair<int, const char*> cases[] = {
@@ -31,15 +34,6 @@ TEST(Failure, ErrnoMapping) {
   EXPECT_EQ(pc::failureFromErrno(ENAMETOOLONG), 64);
   EXPECT_EQ(pc::failureFromErrno(EISDIR), 75);
   EXPECT_EQ(pc::failureFromErrno(EIO), 57);
-}
-
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::Failure& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 TEST(Checked, SixteenBitArithmetic) {

@@ -19,6 +19,7 @@
 #include "pc/midi_writer.h"
 #include "pc/music.h"
 #include "pc/synth.h"
+#include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
 using pc::MidiTrackWriter;
@@ -87,13 +88,6 @@ class TempDir {
  private:
   fs::path path_;
 };
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // ------------------------------------------------------------------------------------------
 // The writer
@@ -446,7 +440,7 @@ class MusicReplayTest : public ::testing::Test {
   }
   // The song lines of the trace.
   std::vector<std::string> songTrace() const {
-    std::istringstream in(readAll(dir_.path("trace.txt")));
+    std::istringstream in(testsupport::readFileBytes(dir_.path("trace.txt")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("song ", 0) == 0) lines.push_back(line);
@@ -671,7 +665,7 @@ ProbeRun runProbe(const TempDir& dir, const std::string& environment, const std:
   ProbeRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.output = readAll(out);
+  run.output = testsupport::readFileBytes(out);
   return run;
 }
 
@@ -687,8 +681,8 @@ TEST(MusicProbeTest, ASongRendersSoundThroughTheAudioDeviceAndStartsOver) {
   EXPECT_NE(std::string::npos, run.output.find("play 1: first is-done 0, ended")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 2: first is-done 0, ended")) << run.output;
   EXPECT_NE(std::string::npos,
-            readAll(dir.path("trace.txt")).find("song restart " + song + " handle 0"));
-  const std::string samples = readAll(pcm);
+            testsupport::readFileBytes(dir.path("trace.txt")).find("song restart " + song + " handle 0"));
+  const std::string samples = testsupport::readFileBytes(pcm);
   ASSERT_FALSE(samples.empty());
   EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](char c) { return c != 0; }))
       << "the audio device received only silence";
@@ -703,7 +697,7 @@ TEST(MusicProbeTest, WithoutAnAudioDeviceTheSongIsDoneAtOnce) {
   EXPECT_NE(std::string::npos, run.output.find(code)) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 1: first is-done -1")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 2: first is-done -1")) << run.output;
-  EXPECT_EQ(std::string::npos, readAll(dir.path("trace.txt")).find("song restart"));
+  EXPECT_EQ(std::string::npos, testsupport::readFileBytes(dir.path("trace.txt")).find("song restart"));
 }
 
 }  // namespace

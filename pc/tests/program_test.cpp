@@ -19,6 +19,7 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -26,30 +27,7 @@ extern char** environ;
 
 namespace {
 
-// Whether text has the shape: '#' a digit, '~' a digit or a blank, '+' one or more digits, '%' a
-// hexadecimal digit in capitals, '^' a or p; any other character stands for itself.
-bool hasShape(std::string_view text, std::string_view shape) {
-  size_t t = 0;
-  for (const char s : shape) {
-    const bool digit = t < text.size() && text[t] >= '0' && text[t] <= '9';
-    switch (s) {
-      case '#': if (!digit) return false; ++t; break;
-      case '~': if (!digit && (t >= text.size() || text[t] != ' ')) return false; ++t; break;
-      case '+':
-        if (!digit) return false;
-        while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
-        break;
-      case '%':
-        if (t >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[t])) || (text[t] >= 'A' && text[t] <= 'F')))
-          return false;
-        ++t;
-        break;
-      case '^': if (t >= text.size() || (text[t] != 'a' && text[t] != 'p')) return false; ++t; break;
-      default: if (t >= text.size() || text[t] != s) return false; ++t;
-    }
-  }
-  return t == text.size();
-}
+using testsupport::hasShape;
 
 const pc::ProgramInfo CellGrab{"cellgrab", "CELLGRAB", "line No line number in "};
 const pc::ProgramInfo LorePad{"lorepad", "LOREPAD", "line 0 of "};

@@ -11,19 +11,15 @@
 #include "pc/machine.h"
 #include "pc/png.h"
 #include "pc/replay_host.h"
+#include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+using testsupport::failureOf;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
 // A fresh directory for snapshots and traces, removed afterwards.
 struct TempDir {
@@ -68,21 +64,12 @@ struct Replay {
     }
     return -1;
   }
-  std::string trace() const { return readAll(tracePath); }
+  std::string trace() const { return testsupport::readFileBytes(tracePath); }
 
   std::ostringstream out, err;
   std::string tracePath;
   std::unique_ptr<pc::Machine> machine;
 };
-
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // Reads back a PNG as the snapshot writer makes it (stored deflate blocks, filter 0), checking
 // every CRC and the Adler-32 on the way.
@@ -374,7 +361,7 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   EXPECT_FALSE(fs::exists(dir.path / "first.png")) << "written only when input is asked for";
   EXPECT_EQ(r.nextKey(), "b");
 
-  const Image image = decodePng(readAll(dir.path / "first.png"));
+  const Image image = decodePng(testsupport::readFileBytes(dir.path / "first.png"));
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
   size_t mismatches = 0;
@@ -386,7 +373,7 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(image.rgb.substr(0, 3), std::string("\0\0\xaa", 3)) << "the blue background";
 
-  const std::vector<std::string> lines = linesOf(readAll(dir.path / "first.txt"));
+  const std::vector<std::string> lines = linesOf(testsupport::readFileBytes(dir.path / "first.txt"));
   ASSERT_EQ(lines.size(), 25u);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == 1) continue;
@@ -406,12 +393,12 @@ TEST(ReplaySnap, TextSnapshotRendersTheCells) {
   d.print("\xc9");  // a box corner in the last column
   EXPECT_EQ(r.nextKey(), "x");
 
-  const std::vector<std::string> lines = linesOf(readAll(dir.path / "text.txt"));
+  const std::vector<std::string> lines = linesOf(testsupport::readFileBytes(dir.path / "text.txt"));
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], std::string(79, ' ') + "\xe2\x95\x94");
   EXPECT_EQ(lines[24], std::string(80, ' '));
 
-  const Image image = decodePng(readAll(dir.path / "text.png"));
+  const Image image = decodePng(testsupport::readFileBytes(dir.path / "text.png"));
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 200);
   // The cell at (1, 80) is the corner glyph in white on red, every pixel of its 8 x 8.
@@ -440,8 +427,8 @@ TEST(ReplaySnap, SnapAtIsTakenByTime) {
     d.print(ms < 30 ? "A" : ms < 60 ? "B" : "C");
   } while ((key = r->inkey()).empty());
   EXPECT_EQ(key, "x");
-  EXPECT_EQ(linesOf(readAll(dir.path / "start.txt")).at(0)[0], 'A');
-  EXPECT_EQ(linesOf(readAll(dir.path / "mid.txt")).at(0)[0], 'B');
+  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "start.txt")).at(0)[0], 'A');
+  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "mid.txt")).at(0)[0], 'B');
   EXPECT_LT(r.trace().find("snap start"), r.trace().find("snap mid"));
 }
 
@@ -451,7 +438,7 @@ TEST(ReplaySnap, PendingSnapshotsAreWrittenAtTheEnd) {
   r->display().print("bye");
   EXPECT_EQ(r.nextKey(), "q");
   r->host().programEnding(r->display(), 0);
-  EXPECT_EQ(linesOf(readAll(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
+  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
   EXPECT_TRUE(fs::exists(dir.path / "never.png"));
   EXPECT_EQ(linesOf(r.trace()).back(), "exit 0");
 }
@@ -541,7 +528,7 @@ TEST(ReplayEnd, TimedSnapshotsStillToComeKeepTheProgramRunning) {
     }
   });
   EXPECT_EQ(status, 124);
-  EXPECT_EQ(linesOf(readAll(dir.path / "late.txt")).at(0).substr(0, 5), "late ");
+  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "late.txt")).at(0).substr(0, 5), "late ");
 }
 
 // ---- text output and trace ----
@@ -605,7 +592,7 @@ TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
   EXPECT_TRUE(m->outputRedirected());
   EXPECT_EQ(failureOf([&] { m->setMode(pc::VideoMode::Vga256); }), 5);
   EXPECT_EQ(m->inkey(), "z");
-  EXPECT_EQ(readAll(dir.path / "t.txt"), "mode refused vga\n");
+  EXPECT_EQ(testsupport::readFileBytes(dir.path / "t.txt"), "mode refused vga\n");
 }
 
 // ---- the PNG writer ----

@@ -14,22 +14,14 @@
 #include "pc/host.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using testsupport::readFileBytes;
+using testsupport::writeFileBytes;
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -117,7 +109,7 @@ class Lorepad : public ::testing::Test {
   }
 
   formats::GameData readGame() {
-    formats::TextReader in(readAll("game.vek"));
+    formats::TextReader in(readFileBytes("game.vek"));
     return formats::readGameDataFile(in);
   }
 
@@ -130,19 +122,19 @@ const std::vector<std::string> kBanner = {
     std::string(20, ' ') + "This program edits stats, monster data, etc.", "", ""};
 
 TEST_F(Lorepad, BothFilesPresentChangesNothing) {
-  writeAll("tile.lst", "a\r\n");
-  writeAll("game.vek", "x\r\n");
+  writeFileBytes("tile.lst", "a\r\n");
+  writeFileBytes("game.vek", "x\r\n");
   EXPECT_EQ(run(""), 0);
   std::vector<std::string> expected = kBanner;
   expected.insert(expected.end(), {"checking tile.lst", "Check ok", "Checking game.vek"});
   EXPECT_EQ(screen, expected);
-  EXPECT_EQ(readAll("tile.lst"), "a\r\n");
-  EXPECT_EQ(readAll("game.vek"), "x\r\n");
+  EXPECT_EQ(readFileBytes("tile.lst"), "a\r\n");
+  EXPECT_EQ(readFileBytes("game.vek"), "x\r\n");
 }
 
 TEST_F(Lorepad, MissingTileListAsksTenTilesAfterListings) {
-  writeAll("game.vek", "x\r\n");
-  writeAll("grass.vtl", "VEK");
+  writeFileBytes("game.vek", "x\r\n");
+  writeFileBytes("grass.vtl", "VEK");
   std::string s;
   s += "line  grass.vtl  \n";                // blanks at both ends are dropped
   s += "line a,b\n";                         // refused: something follows the field
@@ -150,7 +142,7 @@ TEST_F(Lorepad, MissingTileListAsksTenTilesAfterListings) {
   s += "line\n";                             // an empty answer gives an empty line
   for (int n = 4; n <= 10; ++n) s += "line t" + std::to_string(n) + ".vtl\n";
   ASSERT_EQ(run(s), 0);
-  EXPECT_EQ(readAll("tile.lst"),
+  EXPECT_EQ(readFileBytes("tile.lst"),
             "grass.vtl\r\na,b\r\n\r\nt4.vtl\r\nt5.vtl\r\nt6.vtl\r\nt7.vtl\r\nt8.vtl\r\nt9.vtl\r\n"
             "t10.vtl\r\n");
   EXPECT_TRUE(screenHas("tile.lst doesn't exist"));
@@ -170,17 +162,17 @@ TEST_F(Lorepad, MissingTileListAsksTenTilesAfterListings) {
   EXPECT_EQ(questions, 10);
   EXPECT_GE(listings, 10);  // the listing runs before every question
   EXPECT_EQ(screen.back(), "Checking game.vek");
-  EXPECT_EQ(readAll("game.vek"), "x\r\n");
+  EXPECT_EQ(readFileBytes("game.vek"), "x\r\n");
 }
 
 TEST_F(Lorepad, MissingGameDataWritesWhatWasTyped) {
-  writeAll("tile.lst", "a\r\n");
+  writeFileBytes("tile.lst", "a\r\n");
   ASSERT_EQ(run(script(questionnaireAnswers())), 0);
   EXPECT_TRUE(screenHas("Game.VEK doesn't exist"));
   EXPECT_TRUE(screenHas("Now loading the editor"));
   EXPECT_TRUE(screenHas("Level: 10 "));
   EXPECT_TRUE(screenHas("Monster # 10 "));
-  const std::string bytes = readAll("game.vek");
+  const std::string bytes = readFileBytes("game.vek");
   ASSERT_EQ(bytes.substr(0, 14), std::string("VEK\0GaMe.VeK\r\n", 14));
   formats::GameData g = readGame();
   EXPECT_EQ(g.gameTitle, "Quest of Dawn");
@@ -220,7 +212,7 @@ TEST_F(Lorepad, BothMissingTilesFirstThenTheQuestionnaire) {
 }
 
 TEST_F(Lorepad, StartCellIsCheckedAndNumbersAreWrittenShortest) {
-  writeAll("tile.lst", "a\r\n");
+  writeFileBytes("tile.lst", "a\r\n");
   std::vector<std::string> a = questionnaireAnswers();
   // x: 0 and 21 are refused, 1.5 is taken; y: 13 is refused, 12 is taken.
   a[4] = "0";
@@ -241,7 +233,7 @@ TEST_F(Lorepad, StartCellIsCheckedAndNumbersAreWrittenShortest) {
   EXPECT_EQ(mustX, 2);
   EXPECT_EQ(mustY, 1);
   std::vector<std::string> lines;
-  formats::TextReader in(readAll("game.vek"));
+  formats::TextReader in(readFileBytes("game.vek"));
   while (!in.atEnd()) lines.push_back(formats::decodeFieldText(in.readTextLine()));
   EXPECT_EQ(lines[5], "1.5");
   EXPECT_EQ(lines[6], "12");
@@ -252,7 +244,7 @@ TEST_F(Lorepad, StartCellIsCheckedAndNumbersAreWrittenShortest) {
 }
 
 TEST_F(Lorepad, InputThatEndsEarlyLeavesNoGameData) {
-  writeAll("tile.lst", "a\r\n");
+  writeFileBytes("tile.lst", "a\r\n");
   std::vector<std::string> a = questionnaireAnswers();
   a.resize(30);
   EXPECT_EQ(run(script(a)), 124);  // the replay script ran out while the editor waited
@@ -261,15 +253,15 @@ TEST_F(Lorepad, InputThatEndsEarlyLeavesNoGameData) {
 
 // The real program with its answers piped in, as an author would run it from a script.
 TEST_F(Lorepad, PipedRunEndsWithTheFailureMessageWhenAnswersRunOut) {
-  writeAll("tile.lst", "a\r\n");
+  writeFileBytes("tile.lst", "a\r\n");
   std::string answers;
   for (int i = 0; i < 20; ++i) answers += questionnaireAnswers()[static_cast<size_t>(i)] + "\n";
-  writeAll("answers.txt", answers);
+  writeFileBytes("answers.txt", answers);
   const std::string cmd = std::string("env -u VEKPC_REPLAY ") + VEK_BIN_DIR +
                           "/lorepad < answers.txt > out.txt 2>&1";
   int status = std::system(cmd.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string out = readAll("out.txt");
+  const std::string out = readFileBytes("out.txt");
   EXPECT_NE(out.find("Input past end of file in line 0 of module LOREPAD  at address "),
             std::string::npos)
       << out;
@@ -278,9 +270,9 @@ TEST_F(Lorepad, PipedRunEndsWithTheFailureMessageWhenAnswersRunOut) {
 
   std::string full;
   for (const auto& a : questionnaireAnswers()) full += a + "\n";
-  writeAll("answers.txt", full);
+  writeFileBytes("answers.txt", full);
   status = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readAll("out.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readFileBytes("out.txt");
   EXPECT_EQ(readGame().gameAuthor, "A. Author");
 }
 

@@ -1,0 +1,76 @@
+// Small helpers that the tests of every layer share.
+#pragma once
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "pc/failure.h"
+
+namespace testsupport {
+
+// The failure number that the step raised, 0 when it raised none.
+inline int failureOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const pc::Failure& f) {
+    return f.number;
+  }
+  return 0;
+}
+
+inline std::string readFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void writeFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Whether text has the shape: '#' a digit, '~' a digit or a blank, '+' one or more digits, '%' a
+// hexadecimal digit in capitals, '^' a or p; any other character stands for itself.
+inline bool hasShape(std::string_view text, std::string_view shape) {
+  size_t t = 0;
+  for (const char s : shape) {
+    const bool digit = t < text.size() && text[t] >= '0' && text[t] <= '9';
+    switch (s) {
+      case '#':
+        if (!digit) return false;
+        ++t;
+        break;
+      case '~':
+        if (!digit && (t >= text.size() || text[t] != ' ')) return false;
+        ++t;
+        break;
+      case '+':
+        if (!digit) return false;
+        while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+        break;
+      case '%':
+        if (t >= text.size() ||
+            !(std::isdigit(static_cast<unsigned char>(text[t])) || (text[t] >= 'A' && text[t] <= 'F')))
+          return false;
+        ++t;
+        break;
+      case '^':
+        if (t >= text.size() || (text[t] != 'a' && text[t] != 'p')) return false;
+        ++t;
+        break;
+      default:
+        if (t >= text.size() || text[t] != s) return false;
+        ++t;
+    }
+  }
+  return t == text.size();
+}
+
+}  // namespace testsupport
