@@ -157,6 +157,10 @@ std::string Dos::hostName(std::string_view cp437) {
   return out;
 }
 
+std::string diskPathOf(std::string_view cp437Name) {
+  return Dos::resolveCase(Dos::hostName(cp437Name));
+}
+
 std::string Dos::resolveCase(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;

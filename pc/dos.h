@@ -45,6 +45,7 @@ class Dos {
 
  private:
   friend class CommandInterpreter;
+  friend std::string diskPathOf(std::string_view cp437Name);
 
   // The programs hold names in code page 437; the file system holds them in UTF-8. These take
   // names as the file system holds them, for the interpreter, whose lines are already UTF-8.
@@ -58,6 +59,10 @@ class Dos {
 
   Machine& machine_;
 };
+
+// Where a name as the programs hold it (code page 437, any letter case) stands on disk: the
+// name in UTF-8, with its letter case as the file system has it.
+std::string diskPathOf(std::string_view cp437Name);
 
 // DOS wildcard matching (* and ? in name and extension), without regard to letter case.
 bool matchesDosPattern(std::string_view pattern, std::string_view fileName);

@@ -1,5 +1,7 @@
 #include "pc/music.h"
 
+#include "pc/dos.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -34,10 +36,12 @@ struct Song {
   double seconds = 0;  // its length when it plays
 };
 
+// Song names are found as DOS found them, without regard to letter case.
 std::optional<std::uintmax_t> regularFileSize(const std::string& name) {
+  const std::string path = diskPathOf(name);
   std::error_code error;
-  if (name.empty() || !std::filesystem::is_regular_file(name, error)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  if (name.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return std::nullopt;
   return size;
 }
@@ -47,7 +51,7 @@ Song readSong(const std::string& name) {
   Song song{name, {}, 0};
   const auto size = regularFileSize(name);
   if (!size || *size > MaxSongBytes) return song;
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(diskPathOf(name), std::ios::binary);
   if (!in) return song;
   std::string bytes(static_cast<size_t>(*size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

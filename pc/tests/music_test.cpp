@@ -485,6 +485,15 @@ TEST_F(MusicReplayTest, OpenAnswersTheBytesTheSongNeeds) {
   EXPECT_EQ(0, m->music().openMidiFile(dir_.path("")));  // a directory is no song
 }
 
+TEST_F(MusicReplayTest, SongNamesAreFoundWithoutRegardToLetterCase) {
+  auto m = machine();
+  const std::string path = dir_.file("town.mid", song300ms_);
+  const std::string upper = path.substr(0, path.size() - 8) + "TOWN.MID";
+  EXPECT_EQ(static_cast<long>(song300ms_.size()) + 2048, m->music().openMidiFile(upper));
+  m->music().playMidi(m->music().loadMidiFile());
+  EXPECT_EQ(0, m->music().isMusicDone());
+}
+
 TEST_F(MusicReplayTest, IsDoneBeforeAtAndAfterTheEnd) {
   auto m = machine();
   pc::Music& music = m->music();
