@@ -25,6 +25,10 @@ namespace {
 constexpr double TickHertz = 70;
 constexpr double FrameSeconds = 1 / TickHertz;
 constexpr double IdleSeconds = 0.001;
+// A loop that has found no key for this long is waiting for a person, not for a song or the
+// clock's next second: it yields a little longer per poll, which halves its wake-ups.
+constexpr double QuietAfterSeconds = 0.5;
+constexpr double QuietIdleSeconds = 0.0025;
 // How often a polling loop takes the window's events: often enough that no key waits noticeably,
 // seldom enough that asking the X server is no cost beside the loop's sleeps.
 constexpr double PumpSeconds = 0.002;
@@ -114,11 +118,9 @@ class RealHost : public Host {
     display_ = &display;
     if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
     endIfClosed();
-    if (windowShown()) {
-      presentIfDue();
-      return window_.popKey(key);
-    }
-    return terminal_.pollKey(key);
+    const bool got = windowShown() ? (presentIfDue(), window_.popKey(key)) : terminal_.pollKey(key);
+    if (got) lastKey_ = monotonicSeconds();
+    return got;
   }
 
   std::string readLine(Display& display, bool sevenBitOnly) override {
@@ -173,7 +175,8 @@ class RealHost : public Host {
     endIfClosed();
     if (windowShown()) presentIfDue();
     else terminal_.flushOutput();
-    sleepUntil(monotonicSeconds() + IdleSeconds);
+    const double now = monotonicSeconds();
+    sleepUntil(now + (now - lastKey_ >= QuietAfterSeconds ? QuietIdleSeconds : IdleSeconds));
   }
 
   void waitTick() override {
@@ -311,6 +314,7 @@ class RealHost : public Host {
   bool graphics_ = false;
   double start_;
   double lastPump_ = 0;
+  double lastKey_ = 0;  // when the last key was taken (monotonic seconds)
   int traceFd_ = -1;
 };
 
