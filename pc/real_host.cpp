@@ -24,6 +24,14 @@ namespace {
 
 constexpr double TickHertz = 70;
 constexpr double FrameSeconds = 1 / TickHertz;
+constexpr double IdleSeconds = 0.001;
+// A loop that has found no key for this long is waiting for a person, not for a song or the
+// clock's next second: it yields a little longer per poll, which halves its wake-ups.
+constexpr double QuietAfterSeconds = 0.5;
+constexpr double QuietIdleSeconds = 0.0025;
+// How often a polling loop takes the window's events: often enough that no key waits noticeably,
+// seldom enough that asking the X server is no cost beside the loop's sleeps.
+constexpr double PumpSeconds = 0.002;
 
 double monotonicSeconds() {
   timespec ts{};
@@ -32,6 +40,7 @@ double monotonicSeconds() {
 }
 
 void sleepUntil(double monotonicTime) {
+  if (monotonicSeconds() >= monotonicTime) return;
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(std::floor(monotonicTime));
   ts.tv_nsec = static_cast<long>((monotonicTime - std::floor(monotonicTime)) * 1e9);
@@ -78,6 +87,7 @@ class RealHost : public Host {
 
   void modeEntered(Display& display, VideoMode mode) override {
     display_ = &display;
+    terminal_.setDisplay(&display);
     // The display hands text to the sink in the text modes only, so it stays attached: entering
     // 80-column text from a graphics mode then clears the terminal as it should.
     display.setTextSink(&terminal_.sink());
@@ -106,13 +116,11 @@ class RealHost : public Host {
 
   bool pollKey(Display& display, std::string& key) override {
     display_ = &display;
-    if (windowShown()) pumpWindow();
+    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
     endIfClosed();
-    if (windowShown()) {
-      presentIfDue();
-      return window_.popKey(key);
-    }
-    return terminal_.pollKey(key);
+    const bool got = windowShown() ? (presentIfDue(), window_.popKey(key)) : terminal_.pollKey(key);
+    if (got) lastKey_ = monotonicSeconds();
+    return got;
   }
 
   std::string readLine(Display& display, bool sevenBitOnly) override {
@@ -153,7 +161,7 @@ class RealHost : public Host {
   }
 
   MouseState mouse() override {
-    if (windowShown()) pumpWindow();
+    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
     return window_.mouse();
   }
 
@@ -163,12 +171,12 @@ class RealHost : public Host {
   // ---- time ----
 
   void idle() override {
-    // A key or mouse read has just taken the window's events; a loop that only waits has not.
-    if (windowShown() && monotonicSeconds() - lastPump_ >= 0.0005) pumpWindow();
+    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
     endIfClosed();
     if (windowShown()) presentIfDue();
     else terminal_.flushOutput();
-    sleepUntil(monotonicSeconds() + 0.001);
+    const double now = monotonicSeconds();
+    sleepUntil(now + (now - lastKey_ >= QuietAfterSeconds ? QuietIdleSeconds : IdleSeconds));
   }
 
   void waitTick() override {
@@ -248,10 +256,10 @@ class RealHost : public Host {
   }
 
  private:
-  // Takes the window's events; the close request ends the program at the next key read, line,
-  // idle or tick.
   bool windowShown() const { return graphics_ && window_.isOpen(); }
 
+  // Takes the window's events; a close request ends the program at the next key read, line, idle
+  // or tick, whatever mode it is in by then.
   void pumpWindow() {
     window_.pump();
     lastPump_ = monotonicSeconds();
@@ -266,6 +274,8 @@ class RealHost : public Host {
   }
 
   std::string readWindowLine(Display& display, bool sevenBitOnly) {
+    // Keys pressed before the line began are keys, not text: take them first.
+    pumpWindow();
     // Typed text comes as text events only while a line is typed.
     struct TextInput {
       SdlWindow& w;
@@ -304,6 +314,7 @@ class RealHost : public Host {
   bool graphics_ = false;
   double start_;
   double lastPump_ = 0;
+  double lastKey_ = 0;  // when the last key was taken (monotonic seconds)
   int traceFd_ = -1;
 };
 

@@ -1,11 +1,33 @@
 #include "pc/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace pc {
 
+namespace {
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes a screenful of complaints to standard error when a machine has no sound card, as
+// SDL tries it. No card just means no sound here; the ALSA library SDL will load is told to
+// keep quiet (it stays loaded for SDL, which opens the same one).
+void quietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(&ignoreAlsaMessage);
+}
+
+}  // namespace
+
 SdlAudio::SdlAudio() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal's handlers stay in charge
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = Rate;

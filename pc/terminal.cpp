@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -272,8 +273,8 @@ void AnsiTextSink::textWritten(std::string_view cp437, int fg, int bg) {
 }
 
 void AnsiTextSink::lineEnded() {
-  // The new row a scroll brings in takes the terminal's current background: keep it the default.
-  if (bg_ != 0 && bg_ != -1) setColors(7, 0);
+  // The new row a scroll brings in takes the terminal's current colours: keep them the default.
+  setColors(7, 0);
   if (row_ == Display::TextRows && regionActive()) {
     // Row 25 lies below the scroll region, where a line feed moves nothing; the PC scrolls the
     // text area and goes on from its last row.
@@ -315,6 +316,32 @@ void AnsiTextSink::release(bool programEnds) {
     out_ += "\r\n";
   }
   lineOpen_ = false;
+}
+
+void AnsiTextSink::repaint(const Display& display) {
+  if (row_ == 0 || display.isGraphics()) return;
+  out_ += "\x1b[0m";
+  fg_ = bg_ = -1;
+  out_ += region_ ? "\x1b[1;24r\x1b[2J" : "\x1b[2J";
+  released_ = false;
+  const int columns = display.columns();
+  for (int row = 1; row <= Display::TextRows; ++row) {
+    int end = columns;  // blanks on black at the end of a row need not be drawn
+    while (end > 0) {
+      const TextCell& c = display.cell(row, end);
+      if (!(c.ch == ' ' || c.ch == 0) || (c.bg & 15) != 0) break;
+      --end;
+    }
+    if (end == 0) continue;
+    out_ += "\x1b[" + std::to_string(row) + ";1H";
+    for (int column = 1; column <= end; ++column) {
+      const TextCell& c = display.cell(row, column);
+      setColors(c.fg, c.bg);
+      out_ += terminalText(std::string_view(reinterpret_cast<const char*>(&c.ch), 1));
+    }
+  }
+  setColors(display.foreground(), display.background());
+  cursorPlaced(display.cursorRow(), std::min(display.cursorColumn(), columns));
 }
 
 void AnsiTextSink::reclaim() {
@@ -404,10 +431,13 @@ struct SavedTerminal {
   volatile sig_atomic_t outputTty = 0;
   volatile sig_atomic_t regionSet = 0;  // the scroll region is set on the output terminal
   volatile sig_atomic_t installed = 0;
+  volatile sig_atomic_t continued = 0;  // continued after a stop: the screen wants drawing again
+  volatile sig_atomic_t childRuns = 0;  // a child process has the terminal
 };
 SavedTerminal saved;
 
-constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end the program; a closed output pipe and an abort are ways out too.
+constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
 
 void putBackTerminal() {
   if (saved.isRaw && saved.haveCooked) tcsetattr(STDIN_FILENO, TCSANOW, &saved.cooked);
@@ -432,6 +462,8 @@ void reapplyTerminal() {
 }
 
 void onFatalSignal(int sig) {
+  // Ctrl+C and Ctrl+\ while a child runs are the child's to obey; we wait for it, as a shell does.
+  if (saved.childRuns && (sig == SIGINT || sig == SIGQUIT)) return;
   const int savedErrno = errno;
   putBackTerminal();
   signal(sig, SIG_DFL);
@@ -450,6 +482,7 @@ void onStop(int) {
   raise(SIGTSTP);  // stops here until SIGCONT
   signal(SIGTSTP, onStop);
   reapplyTerminal();
+  saved.continued = 1;
   errno = savedErrno;
 }
 
@@ -457,6 +490,7 @@ void onContinue(int) {
   // Continued after a stop that we could not catch (SIGSTOP): take the terminal back.
   const int savedErrno = errno;
   reapplyTerminal();
+  saved.continued = 1;
   errno = savedErrno;
 }
 
@@ -487,7 +521,10 @@ void installHandlers() {
 
 }  // namespace
 
-Terminal::Terminal() : inputTty_(isatty(STDIN_FILENO) == 1), outputTty_(isatty(STDOUT_FILENO) == 1) {
+Terminal::Terminal()
+    : inputTty_(isatty(STDIN_FILENO) == 1),
+      outputTty_(isatty(STDOUT_FILENO) == 1),
+      output_(*this, outputTty_ ? static_cast<TextSink&>(ansi_) : plain_) {
   saved.outputTty = outputTty_ ? 1 : 0;
   saved.regionSet = 0;
   if (outputTty_ || inputTty_) installHandlers();
@@ -495,12 +532,33 @@ Terminal::Terminal() : inputTty_(isatty(STDIN_FILENO) == 1), outputTty_(isatty(S
 
 Terminal::~Terminal() { restore(); }
 
-TextSink& Terminal::sink() {
-  if (outputTty_) return ansi_;
-  return plain_;
+TextSink& Terminal::sink() { return output_; }
+
+void Terminal::Output::written() {
+  if (terminal_.out_.size() >= 16384) terminal_.flushOutput();
+}
+void Terminal::Output::textWritten(std::string_view cp437, int fg, int bg) {
+  sink_.textWritten(cp437, fg, bg);
+  written();
+}
+void Terminal::Output::lineEnded() {
+  sink_.lineEnded();
+  written();
+}
+void Terminal::Output::screenCleared() {
+  sink_.screenCleared();
+  written();
+}
+void Terminal::Output::cursorPlaced(int row, int column) {
+  sink_.cursorPlaced(row, column);
+  written();
 }
 
 void Terminal::flushOutput() {
+  if (saved.continued) {
+    saved.continued = 0;
+    if (outputTty_ && display_ && !suspended_) ansi_.repaint(*display_);
+  }
   if (out_.empty()) return;
   writeAll(STDOUT_FILENO, out_.data(), out_.size());
   out_.clear();
@@ -539,10 +597,8 @@ void Terminal::leaveRaw() {
 bool Terminal::fill(int timeoutMs) {
   if (ended_) return false;
   pollfd p{STDIN_FILENO, POLLIN, 0};
-  int r;
-  do {
-    r = ::poll(&p, 1, timeoutMs);
-  } while (r < 0 && errno == EINTR);
+  const int r = ::poll(&p, 1, timeoutMs);
+  if (r < 0 && errno == EINTR) return false;  // a signal: let the caller look around first
   if (r < 0 || (p.revents & POLLNVAL)) {
     ended_ = true;  // no standard input at all
     return false;
@@ -559,7 +615,9 @@ bool Terminal::fill(int timeoutMs) {
     return false;
   }
   if (n == 0) {
-    ended_ = true;  // end of the pipe or file, or the terminal hung up
+    // The end of a pipe or file, or a terminal that hung up; a terminal in raw mode also answers
+    // nothing when another reader took the bytes first, which ends nothing.
+    if (!inputTty_ || (p.revents & POLLHUP)) ended_ = true;
     return false;
   }
   in_.append(buf, static_cast<size_t>(n));
@@ -668,17 +726,20 @@ void Terminal::suspend() {
   rawBeforeSuspend_ = raw_;
   leaveRaw();
   suspended_ = true;
+  saved.childRuns = 1;
 }
 
 void Terminal::resume() {
   if (!suspended_) return;
   suspended_ = false;
+  saved.childRuns = 0;
   if (outputTty_) ansi_.reclaim();
   flushOutput();
   if (rawBeforeSuspend_) enterRaw();
 }
 
 void Terminal::restore() {
+  display_ = nullptr;  // the display may be gone before we are
   if (outputTty_) ansi_.release(true);
   else plain_.finishLine();
   flushOutput();

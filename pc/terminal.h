@@ -84,6 +84,10 @@ class AnsiTextSink : public TextSink {
   void reclaim();
   // The scroll region is set on the terminal now.
   bool regionActive() const { return region_ && !released_; }
+  // Draws the display's whole text screen again (after the terminal was taken away and given
+  // back); only once the program has cleared or placed, since before that the terminal holds
+  // the shell's lines, not a screen of ours.
+  void repaint(const Display& display);
 
  private:
   void setColors(int fg, int bg);
@@ -140,6 +144,9 @@ class Terminal {
   void flushOutput();
   void bell();
 
+  // The display whose text screen is drawn again when the program is continued after a stop.
+  void setDisplay(const Display* display) { display_ = display; }
+
   // The next key if one is there, without waiting. Throws Failure(62) once standard input has
   // ended and every byte of it was used.
   bool pollKey(std::string& key);
@@ -153,7 +160,8 @@ class Terminal {
   std::string readCookedLine();
   void flushKeys();
 
-  // Cooked mode and the terminal's defaults while a child process or the shell has it.
+  // Cooked mode and the terminal's defaults while a child process has it; Ctrl+C and Ctrl+\ are
+  // then the child's alone.
   void suspend();
   void resume();
   // The terminal as it was found, for the end of the program.
@@ -175,9 +183,27 @@ class Terminal {
   bool dropLf_ = false; // a CR ended the last key: an LF right after it belongs to it
   std::string in_;      // bytes read and not yet decoded
   double pendingSince_ = -1;  // when the undecided bytes at the front of in_ arrived
+  // Passes the display's text to the sink for this output and writes it out in good time when
+  // a program prints much without asking for input.
+  class Output : public TextSink {
+   public:
+    Output(Terminal& terminal, TextSink& sink) : terminal_(terminal), sink_(sink) {}
+    void textWritten(std::string_view cp437, int fg, int bg) override;
+    void lineEnded() override;
+    void screenCleared() override;
+    void cursorPlaced(int row, int column) override;
+
+   private:
+    void written();
+    Terminal& terminal_;
+    TextSink& sink_;
+  };
+
+  const Display* display_ = nullptr;
   std::string out_;
   PlainTextSink plain_{out_};
   AnsiTextSink ansi_{out_};
+  Output output_;
 };
 
 }  // namespace pc

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +26,13 @@
 #include "pc/host.h"
 #include "pc/sdl_window.h"
 #include "pc/terminal.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
 using pc::KeyDecodeStatus;
+using testsupport::failureOf;
+using testsupport::readFileBytes;
 
 std::string ext(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
 
@@ -394,6 +396,29 @@ TEST(AnsiTextSink, AtTheEndTheShellGoesOnBelowTheProgramsScreen) {
   EXPECT_EQ(out, "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[20;1H\r\n");
 }
 
+TEST(AnsiTextSink, RepaintDrawsTheDisplaysScreenAgain) {
+  std::string out;
+  pc::AnsiTextSink sink(out);
+  pc::Display display;
+  display.setTextSink(&sink);
+  sink.repaint(display);  // the shell's lines are on the terminal, not a screen of ours
+  EXPECT_EQ(out, "");
+  display.setMode(pc::VideoMode::Text80);
+  display.print("Hi");
+  display.locate(3, 79);
+  display.setColor(14, 1);
+  display.print("abc");  // wraps to row 4
+  display.setColor(7, 0);
+  out.clear();
+  sink.repaint(display);
+  EXPECT_EQ(out,
+            "\x1b[0m\x1b[1;24r\x1b[2J"
+            "\x1b[1;1H\x1b[0mHi"
+            "\x1b[3;1H" + std::string(78, ' ') + "\x1b[0;93;44mab"
+            "\x1b[4;1Hc"
+            "\x1b[0m\x1b[4;2H");
+}
+
 TEST(AnsiTextSink, StreamBeforeAnyClearHasNoRegion) {
   std::string out;
   pc::AnsiTextSink sink(out);
@@ -516,15 +541,6 @@ struct Pipe {
   }
 };
 
-int failureOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const pc::Failure& f) {
-    return f.number;
-  }
-  return 0;
-}
-
 TEST(Terminal, KeysFromAPipeThenTheEndOfInput) {
   Pipe p;
   p.send("a\x1b[A\r\n\x1b");
@@ -577,6 +593,40 @@ TEST(Terminal, LinesFromAPipe) {
   EXPECT_EQ(terminal.readRawLine(), "");
   EXPECT_EQ(terminal.readRawLine(), "three");  // the last line needs no line end
   EXPECT_EQ(failureOf([&] { terminal.readRawLine(); }), pc::failure::InputPastEndOfFile);
+}
+
+TEST(Terminal, PlainOutputGoesOutInGoodTimeAndWhole) {
+  Pipe out;
+  const int savedStdout = dup(STDOUT_FILENO);
+  dup2(out.write, STDOUT_FILENO);
+  std::string got;
+  {
+    pc::Terminal terminal;
+    EXPECT_FALSE(terminal.outputIsTerminal());
+    pc::TextSink& sink = terminal.sink();
+    for (int i = 0; i < 300; ++i) {
+      sink.textWritten(std::string(79, 'a' + i % 26), 7, 0);
+      sink.lineEnded();
+    }
+    // Nothing asked for input yet, and still most of it is out already.
+    pollfd p{out.read, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1);
+    char buf[65536];
+    const ssize_t n = read(out.read, buf, sizeof buf);
+    ASSERT_GE(n, 16384);
+    got.assign(buf, static_cast<size_t>(n));
+    sink.textWritten("end", 7, 0);  // an open line is ended as the program ends
+  }
+  dup2(savedStdout, STDOUT_FILENO);
+  close(savedStdout);
+  out.closeWrite();
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(out.read, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+  close(out.read);
+  ASSERT_EQ(got.size(), 300u * 80 + 4);
+  EXPECT_EQ(got.substr(0, 80), std::string(79, 'a') + "\n");
+  EXPECT_EQ(got.substr(got.size() - 84), std::string(79, 'n') + "\nend\n");
 }
 
 TEST(Terminal, NoStandardInputAtAll) {
@@ -637,7 +687,7 @@ TEST(Terminal, RawModeOnATerminalAndRestoredAfterwards) {
 }
 
 TEST(Terminal, RestoredOnSignalsAndExit) {
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, 0};
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, 0};
   for (const int sig : signals) {
     PseudoTerminal pty;
     ASSERT_GE(pty.slave, 0);
@@ -668,6 +718,31 @@ TEST(Terminal, RestoredOnSignalsAndExit) {
     EXPECT_FALSE(isRaw(pty.modes(pty.slave))) << "signal " << sig;
     close(pty.slave);
   }
+}
+
+TEST(Terminal, InterruptsWhileAChildRunsAreTheChilds) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pty.slave, STDIN_FILENO);
+    pc::Terminal terminal;
+    std::string key;
+    terminal.pollKey(key);
+    terminal.suspend();
+    raise(SIGINT);  // reaches the waiting program too, and must not end it
+    raise(SIGQUIT);
+    terminal.resume();
+    if (!isRaw(pty.modes(STDIN_FILENO))) _exit(3);
+    raise(SIGINT);  // its own again
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_FALSE(isRaw(pty.modes(pty.slave)));
+  close(pty.slave);
 }
 
 TEST(Terminal, StoppedAndContinuedGivesTheTerminalBackAndTakesItAgain) {
@@ -740,10 +815,7 @@ TEST(RealHost, TraceLinesAndTheExitStatus) {
     host->programEnding(display, 3);
   }
   unsetenv("VEKPC_TRACE");
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "mode vga\nsong stop\nexit 3\n");
+  EXPECT_EQ(readFileBytes(path), "mode vga\nsong stop\nexit 3\n");
   unlink(path);
 }
 
@@ -808,10 +880,7 @@ TEST(RealHost, BeepIsAShortToneWhenNoTerminalShowsTheOutput) {
   const double seconds = static_cast<double>(last - first + 1) / 44100;
   EXPECT_NEAR(seconds, 0.2, 0.002);
   EXPECT_NEAR(flips / (2 * seconds), 800, 20);  // two flips a period
-  std::ifstream traced(tracePath);
-  std::stringstream text;
-  text << traced.rdbuf();
-  EXPECT_EQ(text.str(), "beep\n");
+  EXPECT_EQ(readFileBytes(tracePath), "beep\n");
   unlink(tracePath);
 }
 

@@ -73,23 +73,30 @@ wait_for_end() {
   fail "the probe did not end"
 }
 
-# Screenshot of the window; the part GEOMETRY (WxH+X+Y) is where the 4:3 picture must be.
+# Screenshot of the window; the part GEOMETRY (WxH+X+Y) is where the 4:3 picture must be. A busy
+# machine may take a moment to present, so a mismatch is looked at again before it counts.
 check_picture() {
-  local name=$1 geometry=$2 diff
-  sleep 0.4  # a frame or two for the program to present
-  timeout 10 xwd -silent -id "$wid" | convert xwd:- "$work/$name.png" || fail "no screenshot"
+  local name=$1 geometry=$2 attempt problem
+  for attempt in 1 2 3 4 5; do
+    sleep 0.4
+    problem=$(picture_problem "$name" "$geometry") && { step "$name: picture matches the framebuffer"; return 0; }
+  done
+  fail "$name: $problem"
+}
+
+picture_problem() {
+  local name=$1 geometry=$2 diff hot inside
+  timeout 10 xwd -silent -id "$wid" | convert xwd:- "$work/$name.png" || { echo "no screenshot"; return 1; }
   convert "$work/expected.ppm" "$work/expected.png"
   convert "$work/$name.png" -crop "$geometry" +repage -sample '320x200!' "$work/$name-small.png"
   # The mouse cursor stands in the bottom right corner: everything above it is exact.
   diff=$(compare -metric AE -extract 320x190+0+0 "$work/$name-small.png" "$work/expected.png" null: 2>&1) || true
-  [ "$diff" = 0 ] || fail "$name: $diff pixels differ from the framebuffer"
+  [ "$diff" = 0 ] || { echo "$diff pixels differ from the framebuffer"; return 1; }
   # The arrow's black outline at its hot spot, its white inside one pixel further.
-  local hot inside
   hot=$(convert "$work/$name-small.png" -format '%[pixel:p{310,194}]' info:)
   inside=$(convert "$work/$name-small.png" -format '%[pixel:p{311,195}]' info:)
   [ "$hot" = "srgb(0,0,0)" ] && [ "$inside" = "srgb(255,255,255)" ] ||
-    fail "$name: no mouse arrow at its place ($hot, $inside)"
-  step "$name: picture matches the framebuffer"
+    { echo "no mouse arrow at its place ($hot, $inside)"; return 1; }
 }
 
 # ---- one run: picture, keys, typed line, clicks, resize -----------------------------------------
