@@ -47,6 +47,7 @@ int failureFromErrno(int e) {
     case EROFS:
     case EPERM: return failure::PermissionDenied;
     case ENOSPC:
+    case EFBIG:
     case EDQUOT: return failure::DiskFull;
     case EMFILE:
     case ENFILE: return failure::TooManyFiles;

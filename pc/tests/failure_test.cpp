@@ -30,6 +30,7 @@ TEST(Failure, ErrnoMapping) {
   EXPECT_EQ(pc::failureFromErrno(EACCES), 70);
   EXPECT_EQ(pc::failureFromErrno(EROFS), 70);
   EXPECT_EQ(pc::failureFromErrno(ENOSPC), 61);
+  EXPECT_EQ(pc::failureFromErrno(EFBIG), 61);
   EXPECT_EQ(pc::failureFromErrno(EMFILE), 67);
   EXPECT_EQ(pc::failureFromErrno(ENAMETOOLONG), 64);
   EXPECT_EQ(pc::failureFromErrno(EISDIR), 75);
