@@ -1,0 +1,131 @@
+// Saved games: writing and reading the save file against the running game, and the save (F5) and
+// load (F7, RESTORE OLD GAME) dialogs that list the saved games and ask for a file name.
+#include <initializer_list>
+#include <string>
+
+#include "engine/engine.h"
+#include "formats/machine_console.h"
+#include "formats/save_file.h"
+#include "formats/text_rules.h"
+#include "formats/typed_answer.h"
+#include "pc/dos.h"
+
+namespace engine {
+
+namespace {
+
+const char* const SavedGamesPattern = "*.vsv";
+
+formats::SaveRecord recordOf(const EngineState& s) {
+  const PlayerState& p = s.player;
+  formats::SaveRecord r;
+  r.prevMap = s.prevMap;
+  r.curMap = s.curMap;
+  r.playerX = p.playerX;
+  r.playerY = p.playerY;
+  r.playerLevel = p.playerLevel;
+  r.playerHp = p.playerHp;
+  r.equippedWeapon = p.equippedWeapon;
+  r.equippedShield = p.equippedShield;
+  r.equippedArmor = p.equippedArmor;
+  r.playerName = p.playerName;
+  r.playerExperience = p.playerExperience;
+  r.playerGold = p.playerGold;
+  for (int i = 1; i <= 6; ++i) r.itemCount(i) = p.itemCount(i);
+  return r;
+}
+
+void restore(EngineState& s, const formats::SaveRecord& r) {
+  PlayerState& p = s.player;
+  s.prevMap = r.prevMap;
+  s.curMap = r.curMap;
+  p.playerX = r.playerX;
+  p.playerY = r.playerY;
+  p.playerLevel = r.playerLevel;
+  p.playerHp = r.playerHp;
+  p.equippedWeapon = r.equippedWeapon;
+  p.equippedShield = r.equippedShield;
+  p.equippedArmor = r.equippedArmor;
+  p.playerName = r.playerName;
+  p.playerExperience = r.playerExperience;
+  p.playerGold = r.playerGold;
+  for (int i = 1; i <= 6; ++i) p.itemCount(i) = r.itemCount(i);
+}
+
+void printLines(pc::Display& d, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) d.printLine(line);
+}
+
+// The saved games, then the wait for Enter that lets the player read them.
+void showSavedGames(Engine& vek) {
+  pc::Display& d = vek.display();
+  d.cls();
+  d.printLine("Previous saved games...");
+  vek.machine.dos().listMatchingFiles(SavedGamesPattern);
+  waitForEnterPollingMusic(vek);
+}
+
+// The typed file name, exactly as the answer gives it; a name of blanks alone is no name.
+std::string askFileName(Engine& vek) {
+  formats::MachineConsole console(vek.machine);
+  const std::string name = formats::readTypedAnswer(console, "", false, formats::AnswerKind::Text);
+  return formats::trimRight(name).empty() ? std::string() : name;
+}
+
+}  // namespace
+
+void writeSaveFile(Engine& vek, const std::string& fileName) {
+  const EngineState& s = vek.state;
+  // Everything is encoded before the file is touched, and an existing save of that name is
+  // replaced only by a completely written new one: a save that fails leaves the old one whole.
+  const std::string bytes = formats::saveFileBytes(formats::gameIdentity(s.game), recordOf(s));
+  vek.machine.dos().writeFileReplacing(fileName, bytes);
+}
+
+void readSaveFile(Engine& vek, const std::string& fileName) {
+  EngineState& s = vek.state;
+  formats::TextReader file(vek.machine.dos().readFile(fileName));
+  // Every check and every conversion is done before the first value is restored.
+  const formats::SaveRecord record = formats::readSaveFile(file, formats::gameIdentity(s.game));
+  restore(s, record);
+}
+
+void saveGameDialog(Engine& vek) {
+  pc::Display& d = vek.display();
+  showSavedGames(vek);
+  printLines(d, {"Please type in a file name for your", "save game. It cannot have more than",
+                 "eight characters. If a file already", "exist it will be overwritten.",
+                 "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
+                 "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
+  const std::string name = askFileName(vek);
+  if (name.empty()) {
+    refreshMapView(vek);
+    return;
+  }
+  writeSaveFile(vek, name);
+  d.printLine("Game saved! Press Enter to continue.");
+  waitForEnterPollingMusic(vek);
+  refreshMapView(vek);
+}
+
+void loadGameDialog(Engine& vek) {
+  EngineState& s = vek.state;
+  pc::Display& d = vek.display();
+  d.setColor(15, 0);
+  showSavedGames(vek);
+  printLines(d, {"Please type in a file name for the", "save game to load.",
+                 "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
+                 "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
+  const std::string name = askFileName(vek);
+  if (name.empty()) {
+    refreshMapView(vek);
+    return;
+  }
+  readSaveFile(vek, name);
+  d.printLine("Game Loaded. Press Enter to continue.");
+  waitForEnterPollingMusic(vek);
+  // The next map step enters the restored map (from the options menu, the start-up does).
+  s.gameLoaded = Yes;
+}
+
+}  // namespace engine
