@@ -276,4 +276,34 @@ TEST_F(Lorepad, PipedRunEndsWithTheFailureMessageWhenAnswersRunOut) {
   EXPECT_EQ(readGame().gameAuthor, "A. Author");
 }
 
+// What the editor wrote is what the engine shows: the title screen of the new game.
+TEST_F(Lorepad, TheEngineShowsTheTypedGame) {
+  std::string tiles;
+  for (int n = 1; n <= 10; ++n) tiles += "t" + std::to_string(n) + ".vtl\r\n";
+  writeFileBytes("tile.lst", tiles);
+  std::string answers;
+  for (const auto& a : questionnaireAnswers()) answers += a + "\n";
+  writeFileBytes("answers.txt", answers);
+  const std::string bin = VEK_BIN_DIR;
+  ASSERT_EQ(WEXITSTATUS(std::system(
+                ("env -u VEKPC_REPLAY " + bin + "/lorepad < answers.txt > out.txt 2>&1").c_str())),
+            0);
+  // The 16-colour intro needs only its points file; songs that are not there play nothing.
+  writeFileBytes("egabios.vbf", "");
+  writeFileBytes("script.txt", "video ega\nsnap title\n");
+  std::system(("VEKPC_REPLAY=script.txt VEKPC_SNAPDIR=. " + bin + "/vek > vek.txt 2>&1").c_str());
+  const std::vector<std::string> rows = splitLines(readFileBytes("title.txt"));
+  ASSERT_EQ(rows.size(), 25u) << readFileBytes("vek.txt");
+  auto trimmed = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+  };
+  EXPECT_EQ(trimmed(rows[1]), "A. Author Presents:");
+  EXPECT_EQ(trimmed(rows[4]), "Quest of Dawn");
+  EXPECT_EQ(trimmed(rows[8]), "2026");
+  EXPECT_EQ(trimmed(rows[10]), "Version: 1.0");
+  EXPECT_EQ(trimmed(rows[19]), "Press ANY Key to BEGIN");
+}
+
 }  // namespace
