@@ -8,16 +8,6 @@ namespace formats {
 
 namespace {
 
-std::string readText(TextReader& in) { return decodeFieldText(in.readTextField()); }
-int16_t readNumber(TextReader& in) { return textToInt16(decodeFieldText(in.readTextField())); }
-
-template <typename T>
-bool sameTable(const pc::Table<T>& a, const pc::Table<T>& b) {
-  if (a.lo() != b.lo() || a.hi() != b.hi()) return false;
-  for (int i = a.lo(); i <= a.hi(); ++i)
-    if (!(a(i) == b(i))) return false;
-  return true;
-}
 
 // True when this line, followed by another, reads back as exactly `name` and leaves the next
 // line untouched.
@@ -44,13 +34,13 @@ bool operator==(const MonsterRow& a, const MonsterRow& b) {
 bool operator==(const GameData& a, const GameData& b) {
   return a.gameTitle == b.gameTitle && a.gameAuthor == b.gameAuthor &&
          a.gameVersion == b.gameVersion && a.gameYear == b.gameYear && a.startX == b.startX &&
-         a.startY == b.startY && sameTable(a.levelMaxHp, b.levelMaxHp) &&
-         sameTable(a.levelStrength, b.levelStrength) && sameTable(a.levelAgility, b.levelAgility) &&
-         sameTable(a.levelVitality, b.levelVitality) &&
-         sameTable(a.levelExpToNext, b.levelExpToNext) && a.currencyName == b.currencyName &&
-         sameTable(a.items, b.items) && sameTable(a.weapons, b.weapons) &&
-         sameTable(a.armors, b.armors) && sameTable(a.shields, b.shields) &&
-         sameTable(a.monsters, b.monsters) && a.startMapFile == b.startMapFile;
+         a.startY == b.startY && (a.levelMaxHp == b.levelMaxHp) &&
+         (a.levelStrength == b.levelStrength) && (a.levelAgility == b.levelAgility) &&
+         (a.levelVitality == b.levelVitality) &&
+         (a.levelExpToNext == b.levelExpToNext) && a.currencyName == b.currencyName &&
+         (a.items == b.items) && (a.weapons == b.weapons) &&
+         (a.armors == b.armors) && (a.shields == b.shields) &&
+         (a.monsters == b.monsters) && a.startMapFile == b.startMapFile;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -61,32 +51,32 @@ void checkGameDataMagic(TextReader& in) {
 }
 
 void readGameHeader(TextReader& in, GameData& data) {
-  data.gameTitle = readText(in);
-  data.gameAuthor = readText(in);
-  data.gameVersion = readText(in);
-  data.gameYear = readText(in);
+  data.gameTitle = readEncodedText(in);
+  data.gameAuthor = readEncodedText(in);
+  data.gameVersion = readEncodedText(in);
+  data.gameYear = readEncodedText(in);
 }
 
 void readStartAndLevels(TextReader& in, GameData& data) {
-  data.startX = readNumber(in);
-  data.startY = readNumber(in);
+  data.startX = readEncodedNumber(in);
+  data.startY = readEncodedNumber(in);
   for (int level = 1; level <= 10; ++level) {
-    data.levelMaxHp(level) = readNumber(in);
-    data.levelStrength(level) = readNumber(in);
-    data.levelAgility(level) = readNumber(in);
-    data.levelVitality(level) = readNumber(in);
-    if (level < 10) data.levelExpToNext(level) = readNumber(in);
+    data.levelMaxHp(level) = readEncodedNumber(in);
+    data.levelStrength(level) = readEncodedNumber(in);
+    data.levelAgility(level) = readEncodedNumber(in);
+    data.levelVitality(level) = readEncodedNumber(in);
+    if (level < 10) data.levelExpToNext(level) = readEncodedNumber(in);
   }
   // Level 10's experience line: there is no level 11, so it is passed over undecoded.
   in.readTextField();
 }
 
 void readCurrencyAndItems(TextReader& in, GameData& data) {
-  data.currencyName = readText(in);
+  data.currencyName = readEncodedText(in);
   for (int i = 1; i <= 6; ++i) {
     ItemRow& item = data.items(i);
-    item.itemName = fixedWidth(readText(in), ItemNameWidth);
-    item.itemEffect = readNumber(in);
+    item.itemName = fixedWidth(readEncodedText(in), ItemNameWidth);
+    item.itemEffect = readEncodedNumber(in);
   }
 }
 
@@ -94,8 +84,8 @@ void readGearTables(TextReader& in, GameData& data) {
   for (pc::Table<GearRow>* table : {&data.weapons, &data.armors, &data.shields}) {
     for (int i = 1; i <= 5; ++i) {
       GearRow& gear = (*table)(i);
-      gear.gearName = fixedWidth(readText(in), GearNameWidth);
-      gear.gearPower = readNumber(in);
+      gear.gearName = fixedWidth(readEncodedText(in), GearNameWidth);
+      gear.gearPower = readEncodedNumber(in);
     }
   }
 }
@@ -103,14 +93,14 @@ void readGearTables(TextReader& in, GameData& data) {
 void readMonstersAndStartMap(TextReader& in, GameData& data) {
   for (int k = 1; k <= 10; ++k) {
     MonsterRow& m = data.monsters(k);
-    m.monsterName = readText(in);
-    m.monsterHp = readNumber(in);
-    m.monsterAttack = readNumber(in);
-    m.monsterDefense = readNumber(in);
-    m.monsterAgility = readNumber(in);
-    m.monsterImageFile = readText(in);
+    m.monsterName = readEncodedText(in);
+    m.monsterHp = readEncodedNumber(in);
+    m.monsterAttack = readEncodedNumber(in);
+    m.monsterDefense = readEncodedNumber(in);
+    m.monsterAgility = readEncodedNumber(in);
+    m.monsterImageFile = readEncodedText(in);
   }
-  data.startMapFile = readText(in);
+  data.startMapFile = readEncodedText(in);
 }
 
 GameData readGameDataFile(TextReader& in) {

@@ -11,17 +11,7 @@ namespace {
 
 constexpr size_t TileFieldLength = static_cast<size_t>(MapColumns) * MapRows;
 
-std::string readText(TextReader& in) { return decodeFieldText(in.readTextField()); }
-int16_t readNumber(TextReader& in) { return textToInt16(decodeFieldText(in.readTextField())); }
-std::string readName(TextReader& in) { return fixedWidth(readText(in), MapFileNameWidth); }
-
-template <typename T>
-bool sameTable(const pc::Table<T>& a, const pc::Table<T>& b) {
-  if (a.lo() != b.lo() || a.hi() != b.hi()) return false;
-  for (int i = a.lo(); i <= a.hi(); ++i)
-    if (!(a(i) == b(i))) return false;
-  return true;
-}
+std::string readName(TextReader& in) { return fixedWidth(readEncodedText(in), MapFileNameWidth); }
 
 // The writer's fields, each checked as it is added: printable 7-bit text only, so that the
 // encoded field holds no byte that the field rule would take as a separator.
@@ -70,9 +60,9 @@ bool operator==(const MapData& a, const MapData& b) {
   for (int c = 0; c <= MapColumns; ++c)
     for (int r = 0; r <= MapRows; ++r)
       if (a.mapTiles(c, r) != b.mapTiles(c, r)) return false;
-  return sameTable(a.mapExits, b.mapExits) && sameTable(a.warpPoints, b.warpPoints) &&
-         sameTable(a.eventTexts, b.eventTexts) && sameTable(a.mapEvents, b.mapEvents) &&
-         a.encounterCount == b.encounterCount && sameTable(a.mapMonsters, b.mapMonsters) &&
+  return (a.mapExits == b.mapExits) && (a.warpPoints == b.warpPoints) &&
+         (a.eventTexts == b.eventTexts) && (a.mapEvents == b.mapEvents) &&
+         a.encounterCount == b.encounterCount && (a.mapMonsters == b.mapMonsters) &&
          a.mapMusic == b.mapMusic;
 }
 
@@ -93,32 +83,32 @@ void readMapFile(TextReader& in, MapData& map) {
 
   for (int d = 1; d <= 4; ++d) {
     MapExit& e = next.mapExits(d);
-    e.exitKind = readNumber(in);
+    e.exitKind = readEncodedNumber(in);
     e.exitMapFile = readName(in);
-    e.exitDestX = readNumber(in);
-    e.exitDestY = readNumber(in);
+    e.exitDestX = readEncodedNumber(in);
+    e.exitDestY = readEncodedNumber(in);
   }
   for (int w = 1; w <= 3; ++w) {
     WarpPoint& warp = next.warpPoints(w);
     warp.warpMapFile = readName(in);
-    warp.warpX = readNumber(in);
-    warp.warpY = readNumber(in);
-    warp.warpDestX = readNumber(in);
-    warp.warpDestY = readNumber(in);
+    warp.warpX = readEncodedNumber(in);
+    warp.warpY = readEncodedNumber(in);
+    warp.warpDestX = readEncodedNumber(in);
+    warp.warpDestY = readEncodedNumber(in);
   }
-  for (int t = 1; t <= 5; ++t) next.eventTexts(t) = readText(in);
+  for (int t = 1; t <= 5; ++t) next.eventTexts(t) = readEncodedText(in);
   for (int e = 1; e <= 5; ++e) {
     MapEvent& ev = next.mapEvents(e);
-    ev.eventX = readNumber(in);
-    ev.eventY = readNumber(in);
-    ev.eventTextIndex = readNumber(in);
-    ev.eventKind = readNumber(in);
-    ev.eventParam1 = readNumber(in);
-    ev.eventParam2 = readNumber(in);
+    ev.eventX = readEncodedNumber(in);
+    ev.eventY = readEncodedNumber(in);
+    ev.eventTextIndex = readEncodedNumber(in);
+    ev.eventKind = readEncodedNumber(in);
+    ev.eventParam1 = readEncodedNumber(in);
+    ev.eventParam2 = readEncodedNumber(in);
   }
-  next.encounterCount = readNumber(in);
-  for (int k = 1; k <= 10; ++k) next.mapMonsters(k) = readNumber(in);
-  next.mapMusic = readText(in);
+  next.encounterCount = readEncodedNumber(in);
+  for (int k = 1; k <= 10; ++k) next.mapMonsters(k) = readEncodedNumber(in);
+  next.mapMusic = readEncodedText(in);
 
   map = std::move(next);
 }

@@ -404,4 +404,8 @@ std::string trimRight(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
+std::string readEncodedText(TextReader& in) { return decodeFieldText(in.readTextField()); }
+
+int16_t readEncodedNumber(TextReader& in) { return textToInt16(readEncodedText(in)); }
+
 }  // namespace formats

@@ -71,6 +71,11 @@ int16_t roundToInteger(double value);
 // textToNumber followed by roundToInteger: how every number of the files becomes a game value.
 int16_t textToInt16(std::string_view text);
 
+// The next field, decoded: how the game data, map and save files hold their texts.
+std::string readEncodedText(TextReader& in);
+// The next field, decoded and turned into a game value (textToInt16).
+int16_t readEncodedNumber(TextReader& in);
+
 // The screen form of a number: its numberText and one blank (" 25 ", "-3 ").
 std::string screenNumber(int value);
 // Fills a screen template: each run of # is a numeric field of that many places, the number

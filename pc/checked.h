@@ -46,6 +46,19 @@ class Table {
   std::vector<T> items_;
 };
 
+// Two tables are equal when their bounds and every element agree.
+template <typename T>
+bool operator==(const Table<T>& a, const Table<T>& b) {
+  if (a.lo() != b.lo() || a.hi() != b.hi()) return false;
+  for (int i = a.lo(); i <= a.hi(); ++i)
+    if (!(a(i) == b(i))) return false;
+  return true;
+}
+template <typename T>
+bool operator!=(const Table<T>& a, const Table<T>& b) {
+  return !(a == b);
+}
+
 // A two-dimensional table with declared bounds in each dimension.
 template <typename T>
 class Table2 {
