@@ -8,6 +8,7 @@
 #include "formats/typed_answer.h"
 #include "pc/display.h"
 #include "pc/dos.h"
+#include "pc/program.h"
 #include "pc/failure.h"
 
 namespace grab {
@@ -30,7 +31,7 @@ std::string upperCase(std::string text) {
 
 // The picture's name from the tail, or asked for; empty when the user chose to end.
 std::string pictureName(pc::Machine& machine, const std::vector<std::string>& args) {
-  const std::string tail = commandLineTail(args);
+  const std::string tail = pc::commandLineTail(args);
   if (!tail.empty()) return tail;
   formats::MachineConsole console(machine);
   const std::string answer = formats::readTypedAnswer(console, "file", true, formats::AnswerKind::Text);
@@ -101,16 +102,6 @@ const ImporterKind& importerKind(std::string_view programName) {
   for (const ImporterKind& kind : importerKinds())
     if (kind.program.name == programName) return kind;
   pc::fail(pc::failure::IllegalFunctionCall);
-}
-
-std::string commandLineTail(const std::vector<std::string>& args) {
-  std::string tail;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += args[i];
-  }
-  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-  return upperCase(tail);
 }
 
 void runImageImporter(pc::Machine& machine, const ImporterKind& kind,

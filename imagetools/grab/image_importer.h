@@ -33,9 +33,6 @@ const std::vector<ImporterKind>& importerKinds();
 // The kind of the program of that executable name; failure 5 for a name that is none of them.
 const ImporterKind& importerKind(std::string_view programName);
 
-// The command-line tail as the program sees it: the arguments joined by blanks, leading blanks
-// skipped, a to z in capitals.
-std::string commandLineTail(const std::vector<std::string>& args);
 
 // The whole program, from the listing of the pictures to the file written.
 void runImageImporter(pc::Machine& machine, const ImporterKind& kind,

@@ -6,6 +6,7 @@
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/dos.h"
+#include "pc/program.h"
 #include "pc/failure.h"
 
 namespace peeker {
@@ -110,18 +111,6 @@ const pc::ProgramInfo& programInfo() {
   return info;
 }
 
-std::string commandLineTail(const std::vector<std::string>& args) {
-  std::string tail;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += args[i];
-  }
-  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return tail;
-}
-
 bool askImageFileName(ImageViewer& v) {
   pc::Display& d = v.machine.display();
   d.printLine("Please specify the tile, sprite, or monster graphic file to view.");
@@ -178,7 +167,7 @@ void putPreviewSprite(ImageViewer& v) {
 void runImageViewer(pc::Machine& machine, const std::vector<std::string>& args) {
   ImageViewer v(machine);
   machine.display().cls();
-  v.fileName = commandLineTail(args);
+  v.fileName = pc::commandLineTail(args);
   if (v.fileName.empty() && !askImageFileName(v)) return;
 
   readImageFile(v);

@@ -34,9 +34,6 @@ struct ImageViewer {
   int spriteCellY = 9;   // 0..11
 };
 
-// The command-line tail as the program sees it: the arguments joined by blanks, leading blanks
-// skipped, a to z in capitals.
-std::string commandLineTail(const std::vector<std::string>& args);
 
 void runImageViewer(pc::Machine& machine, const std::vector<std::string>& args);
 // The question for the file name after the three listings; false when the answer is empty.
