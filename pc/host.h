@@ -43,6 +43,9 @@ class Host {
   // false when no key waits. Throws Failure(62) once standard input has ended (text mode), and
   // ProgramEnd when the window was closed.
   virtual bool pollKey(Display& display, std::string& key) = 0;
+  // Whether a key waits, without taking it: the next pollKey receives it, and so does the next
+  // program to read the keyboard when this one ends first. Same failures as pollKey.
+  virtual bool keyWaiting(Display& display) = 0;
   // A whole typed line, echoed on the display. Same failures as pollKey.
   virtual std::string readLine(Display& display, bool sevenBitOnly) = 0;
   virtual void flushKeys() = 0;

@@ -66,6 +66,12 @@ std::string Machine::inkey() {
   return {};
 }
 
+bool Machine::keyWaiting() {
+  if (host_->keyWaiting(display_)) return true;
+  host_->idle();
+  return false;
+}
+
 std::string Machine::readLine(bool sevenBitOnly) { return host_->readLine(display_, sevenBitOnly); }
 
 void Machine::flushKeys() { host_->flushKeys(); }

@@ -75,6 +75,9 @@ class Machine {
   // The pending key without waiting: "" for none, one character, or NUL and the scan code for an
   // extended key. A read that finds nothing yields the processor for about a millisecond.
   std::string inkey();
+  // Whether a key waits, leaving it in the keyboard buffer for the next read (of this program or,
+  // after its end, of the program that started it). Finding none yields like inkey().
+  bool keyWaiting();
   // One typed line, edited with Backspace and ended by Enter (the cursor then moves to the next
   // line). Echoed at the text cursor. With sevenBitOnly, keys of code 128 and above are refused.
   // Failure 62 once standard input has ended.

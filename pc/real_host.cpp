@@ -123,6 +123,17 @@ class RealHost : public Host {
     return got;
   }
 
+  bool keyWaiting(Display& display) override {
+    display_ = &display;
+    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
+    endIfClosed();
+    if (windowShown()) {
+      presentIfDue();
+      return window_.hasKey();
+    }
+    return terminal_.keyWaiting();
+  }
+
   std::string readLine(Display& display, bool sevenBitOnly) override {
     display_ = &display;
     endIfClosed();

@@ -286,6 +286,15 @@ class ReplayHost : public Host {
 
   // ---- input ----
   bool pollKey(Display& display, std::string& key) override {
+    if (!keyWaiting(display)) return false;
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
+  }
+
+  // Looking counts as reading the keyboard: commands are taken by the same rules, and a key
+  // command's key then waits in the buffer until something takes it.
+  bool keyWaiting(Display& display) override {
     display_ = &display;
     lastKeyboardRead_ = now_;
     if (keys_.empty()) take(true);
@@ -293,8 +302,6 @@ class ReplayHost : public Host {
       if (scriptUsedUp()) scriptEnded();
       return false;
     }
-    key = keys_.front();
-    keys_.pop_front();
     return true;
   }
 

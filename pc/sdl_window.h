@@ -51,6 +51,7 @@ class SdlWindow {
   // True once after the window was closed by the user.
   bool takeCloseRequest();
   bool popKey(std::string& key);
+  bool hasKey() const { return !keys_.empty(); }
   void clearKeys();
   void setTextInput(bool on);
 

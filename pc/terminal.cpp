@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -662,6 +663,41 @@ bool Terminal::pollKey(std::string& key) {
   }
   if (ended_) fail(failure::InputPastEndOfFile);
   return false;
+}
+
+bool Terminal::keyBuffered() const {
+  std::string_view rest(in_);
+  if (dropLf_ && !rest.empty() && rest[0] == '\n') rest.remove_prefix(1);
+  while (!rest.empty()) {
+    const KeyDecodeResult r = decodeTerminalKey(rest, ended_);
+    if (r.status != KeyDecodeStatus::Ignored || r.length == 0) return true;
+    rest.remove_prefix(std::min(r.length, rest.size()));
+  }
+  return false;
+}
+
+bool Terminal::keyWaiting() {
+  // Raw first: a terminal in line mode shows no key before Enter.
+  enterRaw();
+  flushOutput();
+  if (keyBuffered()) return true;
+  if (!ended_) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) return false;
+    if (r == 0) return false;
+    if (r > 0 && (p.revents & POLLIN)) {
+      // A file is always readable, also at its end, where no key can come any more.
+      struct stat st {};
+      if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+      const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+      if (at < 0 || at < st.st_size) return true;
+    }
+    // No standard input at all, a pipe whose writers are gone, a terminal that hung up.
+    ended_ = true;
+  }
+  // What is left of the bytes read holds no key, and no more will come.
+  fail(failure::InputPastEndOfFile);
 }
 
 std::string Terminal::waitKey() {

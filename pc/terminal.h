@@ -150,6 +150,9 @@ class Terminal {
   // The next key if one is there, without waiting. Throws Failure(62) once standard input has
   // ended and every byte of it was used.
   bool pollKey(std::string& key);
+  // Whether a key waits, without taking it: bytes on standard input are looked at, never read,
+  // so that a program ending now leaves them for its parent. Same failure as pollKey.
+  bool keyWaiting();
   // Waits for the next key (line editing on a terminal). Same failure.
   std::string waitKey();
   // One line of a pipe or file, up to LF (a CR before it dropped); at the end of the input the
@@ -173,6 +176,8 @@ class Terminal {
   // Reads what is there (waiting up to timeoutMs; -1 for ever). False when nothing came.
   bool fill(int timeoutMs);
   bool takeKey(std::string& key, bool noMoreSoon);
+  // The bytes already read hold a key, or the start of one that is still arriving.
+  bool keyBuffered() const;
 
   bool inputTty_ = false;
   bool outputTty_ = false;

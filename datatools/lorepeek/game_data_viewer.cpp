@@ -42,28 +42,20 @@ void readValue(GameDataViewer& v, std::string& value) {
   guarded(v, [&] { value = formats::decodeFieldText(nextField(v)); });
 }
 
-// The key pending in the keyboard buffer, taken; "" when there is none.
-std::string takeKey(GameDataViewer& v) {
-  if (!v.pendingKey.empty()) {
-    std::string key;
-    key.swap(v.pendingKey);
-    return key;
-  }
-  return v.machine.inkey();
-}
-
 void waitForEnter(GameDataViewer& v) {
   // Once the input has ended no Enter can come: the wait is passed over like any failed step.
   guarded(v, [&] {
-    while (takeKey(v) != EnterKey) {
+    while (v.machine.inkey() != EnterKey) {
     }
   });
 }
 
-// Waits until a key is pending and leaves it there.
+// Waits until a key is pending and leaves it in the keyboard buffer: the next read receives it,
+// after the program's end the program that started it.
 void waitForKeyLeftPending(GameDataViewer& v) {
   guarded(v, [&] {
-    while (v.pendingKey.empty()) v.pendingKey = v.machine.inkey();
+    while (!v.machine.keyWaiting()) {
+    }
   });
 }
 
@@ -71,9 +63,7 @@ void waitForKeyLeftPending(GameDataViewer& v) {
 void startPause(GameDataViewer& v) {
   guarded(v, [&] {
     const double start = v.machine.timer();
-    while (v.pendingKey.empty()) {
-      v.pendingKey = v.machine.inkey();
-      if (!v.pendingKey.empty()) break;
+    while (!v.machine.keyWaiting()) {
       double passed = v.machine.timer() - start;
       // The clock counts from midnight; a pause that runs over midnight still lasts its time.
       if (passed < 0) passed += SecondsPerDay;

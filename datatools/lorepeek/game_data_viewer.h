@@ -22,9 +22,6 @@ struct GameDataViewer {
   std::string magic;
   // The number of the last failure that reached handleGameDataViewerError, 0 while none has.
   int lastErrorCode = 0;
-  // A key that ended the start pause or an error wait. It was not meant to be taken: the next
-  // key read of the viewer receives it first.
-  std::string pendingKey;
 };
 
 // The program. Ends through pc::endProgram: status 1 when a failure reached the failure handler

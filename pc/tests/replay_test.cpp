@@ -183,6 +183,21 @@ TEST(ReplayKeys, NoKeyIsLostAndFlushDiscardsTypeAhead) {
   EXPECT_EQ(r.nextKey(), "d");
 }
 
+TEST(ReplayKeys, KeyWaitingLooksWithoutTaking) {
+  Replay r("wait 5\nkey a\ntype bc\n");
+  int looks = 0;
+  while (!r->keyWaiting()) ++looks;
+  EXPECT_EQ(looks, 5);  // each look that finds nothing lets a millisecond pass
+  const double found = r->host().elapsed();
+  EXPECT_TRUE(r->keyWaiting());
+  EXPECT_DOUBLE_EQ(r->host().elapsed(), found);  // a key that waits costs no time
+  EXPECT_EQ(r.nextKey(), "a");
+  EXPECT_TRUE(r->keyWaiting());  // a look takes the next command's keys into the buffer
+  EXPECT_EQ(r.nextKey(), "b");
+  r->flushKeys();  // keys looked at are type-ahead like any other
+  EXPECT_EQ(r.endStatus([&] { r->keyWaiting(); }), 124);
+}
+
 TEST(ReplayScript, BadLinesAreReportedAndSkipped) {
   Replay r(
       "# a comment\n"

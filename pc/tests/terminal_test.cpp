@@ -778,6 +778,104 @@ TEST(Terminal, StoppedAndContinuedGivesTheTerminalBackAndTakesItAgain) {
   close(pty.slave);
 }
 
+// What the next program to read standard input gets: at most `limit` bytes, without waiting.
+std::string unreadBytes(int fd, size_t limit = 16) {
+  std::string bytes;
+  char c;
+  pollfd p{fd, POLLIN, 0};
+  while (bytes.size() < limit && poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && read(fd, &c, 1) == 1)
+    bytes += c;
+  return bytes;
+}
+
+TEST(Terminal, KeyWaitingLooksAtRedirectedInputWithoutReadingIt) {
+  char path[] = "/tmp/terminal_test_keysXXXXXX";
+  const int file = mkstemp(path);
+  ASSERT_GE(file, 0);
+  close(file);
+  struct Case {
+    const char* name;
+    enum { OpenPipe, EndedPipe, File } kind;
+    std::string bytes;
+    int answer;  // 1 a key waits, 0 none yet, or the failure number
+  } cases[] = {
+      {"open pipe, nothing yet", Case::OpenPipe, "", 0},
+      {"open pipe holding an arrow", Case::OpenPipe, "\x1b[A", 1},
+      {"pipe holding a key, writers gone", Case::EndedPipe, "x", 1},
+      {"pipe that ran dry", Case::EndedPipe, "", pc::failure::InputPastEndOfFile},
+      {"file holding a key", Case::File, "\r\n", 1},
+      {"file at its end", Case::File, "", pc::failure::InputPastEndOfFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe p;
+    int fd = p.read;
+    if (c.kind == Case::File) {
+      close(p.read);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+      fd = open(path, O_RDONLY);
+    } else {
+      p.send(c.bytes);
+      if (c.kind == Case::EndedPipe) p.closeWrite();
+    }
+    const int other = dup(fd);  // the next reader's view of the same input
+    {
+      StdinReplaced in(fd);
+      pc::Terminal terminal;
+      for (int look = 0; look < 2; ++look) {  // looking twice sees the same
+        int answer = 0;
+        const int failure = failureOf([&] { answer = terminal.keyWaiting() ? 1 : 0; });
+        EXPECT_EQ(failure != 0 ? failure : answer, c.answer) << "look " << look;
+      }
+    }
+    EXPECT_EQ(unreadBytes(other), c.bytes);
+    close(other);
+  }
+  unlink(path);
+}
+
+// Reads a key from a terminal as a program does, giving up after about a second.
+std::string keyWithin(pc::Terminal& terminal) {
+  std::string key;
+  for (int i = 0; i < 1000 && !terminal.pollKey(key); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return key;
+}
+
+bool keyWaitingWithin(pc::Terminal& terminal) {
+  for (int i = 0; i < 1000; ++i) {
+    if (terminal.keyWaiting()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(Terminal, AKeyLookedAtOnATerminalOutlivesTheProgram) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  const int slaveCopy = dup(pty.slave);
+  StdinReplaced in(pty.slave);
+  {
+    pc::Terminal program;
+    EXPECT_FALSE(program.keyWaiting());
+    EXPECT_TRUE(isRaw(pty.modes(slaveCopy)));  // a key counts as it is pressed, not after Enter
+    ASSERT_EQ(write(pty.master, "x", 1), 1);
+    EXPECT_TRUE(keyWaitingWithin(program));
+  }
+  // The terminal given back at the end keeps its input for whoever reads next.
+  EXPECT_FALSE(isRaw(pty.modes(slaveCopy)));
+  {
+    pc::Terminal parent;
+    EXPECT_EQ(keyWithin(parent), "x");
+    // The failure message's wait still starts with the type-ahead discarded.
+    ASSERT_EQ(write(pty.master, "yz", 2), 2);
+    EXPECT_TRUE(keyWaitingWithin(parent));
+    parent.flushKeys();
+    EXPECT_FALSE(parent.keyWaiting());
+  }
+  close(slaveCopy);
+}
+
 // ---- the real host without a window --------------------------------------------------------------
 
 TEST(RealHost, TypedLinesFromAPipeAreEchoedAndConverted) {

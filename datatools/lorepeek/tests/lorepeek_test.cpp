@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -251,6 +254,13 @@ class Lorepeek : public ::testing::Test {
                                           lorepeek::runGameDataViewer(m);
                                         });
     printed = splitLines(text.str());
+    // What the next program to read the keyboard receives: the key the viewer left behind.
+    keyLeft.clear();
+    try {
+      if (machine.keyWaiting()) keyLeft = machine.inkey();
+    } catch (const pc::ProgramEnd&) {
+      // the script was used up: nothing was left
+    }
     return status;
   }
 
@@ -260,6 +270,7 @@ class Lorepeek : public ::testing::Test {
   }
 
   Lines printed;
+  std::string keyLeft;
   fs::path dir_, old_;
 };
 
@@ -433,7 +444,141 @@ TEST_F(Lorepeek, AKeyPressedDuringThePauseEndsTheErrorWaitAtOnce) {
   EXPECT_EQ(printed.back(), "in the VEK Edit.");
 }
 
+TEST_F(Lorepeek, TheKeyThatEndsThePauseOrAnErrorWaitIsLeftForTheNextReader) {
+  std::string enters;
+  for (int i = 0; i < 13; ++i) enters += "key enter\n";
+  struct Case {
+    const char* name;
+    std::string file;  // "" for none
+    std::string script;
+    int status;
+    std::string left;
+  } cases[] = {
+      {"missing file, key in the pause", "", "wait 1000\nkey x\n", 1, "x"},
+      {"missing file, key at the message", "", "wait 3500\nkey esc\n", 1, "\x1b"},
+      {"invalid file, arrow in the pause", "VEK\r\n", "key up\n", 1, std::string("\0H", 2)},
+      // The Enter that ends the pause is the one the first screen waits for: thirteen more do.
+      {"whole file, Enter in the pause", formats::gameDataFileBytes(fixtureAnswers()),
+       "wait 1000\nkey enter\n" + enters, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("game.vek");
+    if (!c.file.empty()) writeFileBytes("game.vek", c.file);
+    EXPECT_EQ(run(c.script), c.status);
+    EXPECT_EQ(keyLeft, c.left);
+  }
+}
+
 // ---- the real program ---------------------------------------------------------------------
+
+// Runs a program of the build directory with the pipe's read end as its standard input and its
+// output into out.txt; answers its exit status, or -1 when it did not end normally.
+int runWithInput(const std::string& program, int input) {
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(input, STDIN_FILENO);
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    unsetenv("VEKPC_REPLAY");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string pipeRemainder(int fd) {
+  std::string bytes;
+  char buf[64];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  return bytes;
+}
+
+TEST_F(Lorepeek, ARealRunLeavesTheKeyUnreadInItsInput) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string keys;
+    std::string message;
+  } cases[] = {
+      {"missing file", "", "x", "Error the Game.VEK Does NOT Exist"},
+      {"invalid file", "VEK\r\n", "\x1b[A", "Error. Invalid game.vek file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("game.vek");
+    if (!c.file.empty()) writeFileBytes("game.vek", c.file);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    close(fds[1]);  // a viewer that wanted more than the key would meet the input's end, not hang
+    EXPECT_EQ(runWithInput(std::string(VEK_BIN_DIR) + "/lorepeek", fds[0]), 1);
+    EXPECT_EQ(pipeRemainder(fds[0]), c.keys);
+    close(fds[0]);
+    const std::string out = readFileBytes("out.txt");
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.find("Input past end of file"), std::string::npos) << out;
+  }
+}
+
+
+// Reads the program's output until `text` has come, the output ended or about 20 s went by.
+bool readUntil(int fd, std::string& out, const std::string& text) {
+  for (int i = 0; i < 200 && out.find(text) == std::string::npos; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) != 1) continue;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out.find(text) != std::string::npos;
+}
+
+// The manager starts the viewer under key 6; Esc typed while the viewer runs ends its pause and
+// its message, and then, still unread, the manager.
+TEST_F(Lorepeek, TheManagersMenuReceivesTheKeyTheViewerLeft) {
+  const std::string hubmenu = std::string(VEK_BIN_DIR) + "/hubmenu";
+  if (!fs::exists(hubmenu)) GTEST_SKIP() << "no manager in this build";
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    close(in[1]);
+    close(out[0]);
+    unsetenv("VEKPC_REPLAY");
+    execl(hubmenu.c_str(), hubmenu.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string shown;
+  ASSERT_EQ(::write(in[1], "6", 1), 1);
+  const bool viewerRuns = readUntil(out[0], shown, Banner[0]);
+  if (viewerRuns) {
+    EXPECT_EQ(::write(in[1], "\x1b", 1), 1);
+  }
+  close(in[1]);  // a manager that never got the key meets the input's end and fails
+  readUntil(out[0], shown, "\x01");  // to the end of the output
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(viewerRuns) << shown;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+  EXPECT_NE(shown.find("Error the Game.VEK Does NOT Exist"), std::string::npos) << shown;
+  const Lines lines = splitLines(shown);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "VEK Manager"), 2) << shown;  // drawn again after the viewer, then ended by Esc
+  EXPECT_EQ(shown.find("Input past end of file"), std::string::npos) << shown;
+}
 
 TEST_F(Lorepeek, PipedRunGoesOnToTheEndWhenTheKeysRunOut) {
   writeFileBytes("game.vek", formats::gameDataFileBytes(fixtureAnswers()));
