@@ -242,9 +242,12 @@ CommandInterpreter::CommandInterpreter(Machine& machine) : machine_(machine) {}
 
 void CommandInterpreter::run(std::string_view line) {
   try {
+    runningBatch_.clear();
     std::optional<BatchRun> next = execute(std::string(line));
     while (next) next = runBatch(*next);
+    runningBatch_.clear();
   } catch (const Failure& f) {
+    runningBatch_.clear();
     printLine(failureText(f.number));
   } catch (const std::bad_alloc&) {
     printLine("Insufficient memory");
@@ -343,6 +346,9 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
       if (batch) break;
     }
   }
+  // A line that names no program must not fall back on the very batch file it stands in: VEK.BAT
+  // without a vek beside it would start itself for ever.
+  if (batch && !namesBatch && *batch == runningBatch_) batch.reset();
   if (batch) {
     BatchRun run{*batch, {}};
     for (size_t i = 0; i < words.size() && i < 10; ++i) run.words.push_back(words[i]);
@@ -360,6 +366,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
     printLine("Batch file missing");
     return std::nullopt;
   }
+  runningBatch_ = batch.path;
   // A DOS text file ends at its end-of-file mark.
   if (const size_t eof = bytes.find('\x1a'); eof != std::string::npos) bytes.resize(eof);
 

@@ -43,6 +43,8 @@ class CommandInterpreter {
   const std::string& programDirectory();
 
   Machine& machine_;
+  // The batch file whose lines are running, "" outside one.
+  std::string runningBatch_;
   bool echoOn_ = true;
   std::optional<std::string> programDirectory_;
 };

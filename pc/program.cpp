@@ -1,5 +1,7 @@
 #include "pc/program.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -115,6 +117,18 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
     return 1;
   }
   return runProgramOn(*machine, info, args, main);
+}
+
+std::string commandLineTail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += args[i];
+  }
+  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
+  for (char& c : tail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return tail;
 }
 
 }  // namespace pc

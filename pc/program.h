@@ -26,6 +26,10 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
 int runProgramOn(Machine& machine, const ProgramInfo& info, const std::vector<std::string>& args,
                  const std::function<void(Machine&, const std::vector<std::string>& args)>& main);
 
+// The command-line tail as DOS handed it to a program: the arguments joined by blanks, leading
+// blanks skipped, the letters a to z turned into capitals.
+std::string commandLineTail(const std::vector<std::string>& args);
+
 // The standard failure message: line break, "<text> in <position>module <MODULE  > at address
 // XXXX:XXXX", line break; then, unless input or output is redirected, a line break, "Hit any key
 // to return to system", a short pause, the type-ahead discarded, one key, a line break.

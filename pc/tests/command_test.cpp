@@ -266,6 +266,13 @@ TEST_F(CommandScratch, ABatchFileStartedFromAnotherTakesItsPlace) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"second ran as second.bat with from-first"}));
 }
 
+TEST_F(CommandScratch, ABatchFileNeverFallsBackOnItself) {
+  // Without a program of that name, the line must not start the batch file it stands in again.
+  write("nosuch.bat", "@echo off\r\nnosuch\r\necho after\r\n");
+  run("nosuch");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Bad command or file name", "after"}));
+}
+
 TEST_F(CommandScratch, ProgramsAreFoundWithoutRegardToCase) {
   setenv("VEKPC_REPLAY", "/nonexistent/script", 1);
   run("ARGV_Probe one  two");

@@ -1,0 +1,97 @@
+#include "manager/hubmenu/manager_menu.h"
+
+#include <string>
+
+#include "formats/typed_answer.h"
+#include "pc/display.h"
+#include "pc/dos.h"
+
+namespace hubmenu {
+
+namespace {
+
+constexpr std::string_view EscKey = "\x1b";
+constexpr std::string_view NewGameKey = "1";
+
+std::string upperCased(std::string key) {
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+const ProgramEntry* entryFor(std::string_view key) {
+  for (const ProgramEntry& entry : programTable)
+    if (entry.key == key) return &entry;
+  return nullptr;
+}
+
+// The interpreter splits its arguments on blanks and tabs, so a directory made of nothing else
+// would reach the batch file as no argument at all and its copies would go astray.
+bool holdsOnlyBlanks(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+const pc::ProgramInfo& programInfo() {
+  static const pc::ProgramInfo info{"hubmenu", "HUBMENU", "line No line number in "};
+  return info;
+}
+
+void drawManagerMenu(ManagerMenu& menu) {
+  pc::Display& d = menu.machine.display();
+  d.cls();
+  // The menu is laid out for 80 columns; only a graphics mode would have fewer.
+  if (d.columns() != 80) menu.machine.setMode(pc::VideoMode::Text80);
+  d.printLine("VEK Manager");
+  d.newLine();
+  d.printLine("This program is designed to help people use VEK");
+  d.printLine("much more easily and to help manage their game.");
+  d.newLine();
+  d.printLine("Program Version 1.0 -- Designed for use of VEK version 1.0");
+  d.newLine();
+  d.printLine("Select an Option Below");
+  d.newLine();
+  d.printLine("1) Start a New Game");
+  for (const ProgramEntry& entry : programTable) d.printLine(entry.menuLine);
+  d.newLine();
+  d.printLine("ESC - Exit");
+}
+
+void runNewGameDialogue(ManagerMenu& menu) {
+  pc::Display& d = menu.machine.display();
+  pc::Dos& dos = menu.machine.dos();
+  d.printLine("Please Type in the full path of the");
+  d.printLine("directory which to create the new");
+  d.printLine("game. All directories must already exist.");
+  d.printLine("Type in nothing to cancel.");
+  menu.newGamePath = formats::readTypedAnswer(menu.console, "", false, formats::AnswerKind::Text);
+  if (holdsOnlyBlanks(menu.newGamePath)) return;
+
+  dos.runCommand("copy vekdata.vdt vekdata.bat");
+  dos.runCommand("vekdata.bat " + menu.newGamePath);
+
+  d.cls();
+  d.printLine("Files copied. You should run hubmenu");
+  d.printLine("in your new game directory to edit your game.");
+}
+
+void runManagerMenu(pc::Machine& machine) {
+  ManagerMenu menu(machine);
+  drawManagerMenu(menu);
+  for (;;) {
+    menu.menuChoice = upperCased(machine.inkey());
+    if (menu.menuChoice == NewGameKey) {
+      runNewGameDialogue(menu);
+      return;
+    }
+    if (const ProgramEntry* entry = entryFor(menu.menuChoice)) {
+      machine.dos().runCommand(entry->commandLine);
+      drawManagerMenu(menu);
+      continue;
+    }
+    if (menu.menuChoice == EscKey) return;
+  }
+}
+
+}  // namespace hubmenu
