@@ -19,15 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::splitLines;
+
 using testsupport::readFileBytes;
 using testsupport::writeFileBytes;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 const std::string kSource =
     "tiles\n"
@@ -57,22 +52,8 @@ const std::string kSource =
     "monsters 1\n"
     "song field.mid\n";
 
-class MapMaker : public ::testing::Test {
+class MapMaker : public testsupport::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("atlaspad_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-
   // Runs the map maker with these arguments and typed lines; the screen's lines go to `screen`.
   int run(const std::vector<std::string>& args, const std::string& script = "") {
     std::ostringstream text, errors;
@@ -97,7 +78,6 @@ class MapMaker : public ::testing::Test {
   }
 
   std::vector<std::string> screen;
-  fs::path dir_, old_;
 };
 
 TEST_F(MapMaker, WritesTheMapFileThatTheEngineReads) {
