@@ -56,20 +56,21 @@ void printLines(pc::Display& d, std::initializer_list<const char*> lines) {
   for (const char* line : lines) d.printLine(line);
 }
 
-// The saved games, then the wait for Enter that lets the player read them.
-void showSavedGames(Engine& vek) {
+// The dialogs' common part: the saved games, the Enter wait, the instructions and the typed file
+// name, exactly as the answer gives it. A name of blanks alone is no name: the map is shown again
+// and the answer is empty.
+std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> instructions) {
   pc::Display& d = vek.display();
   d.cls();
   d.printLine("Previous saved games...");
   vek.machine.dos().listMatchingFiles(SavedGamesPattern);
   waitForEnterPollingMusic(vek);
-}
-
-// The typed file name, exactly as the answer gives it; a name of blanks alone is no name.
-std::string askFileName(Engine& vek) {
+  printLines(d, instructions);
   formats::MachineConsole console(vek.machine);
   const std::string name = formats::readTypedAnswer(console, "", false, formats::AnswerKind::Text);
-  return formats::trimRight(name).empty() ? std::string() : name;
+  if (!formats::trimRight(name).empty()) return name;
+  refreshMapView(vek);
+  return std::string();
 }
 
 }  // namespace
@@ -92,16 +93,12 @@ void readSaveFile(Engine& vek, const std::string& fileName) {
 
 void saveGameDialog(Engine& vek) {
   pc::Display& d = vek.display();
-  showSavedGames(vek);
-  printLines(d, {"Please type in a file name for your", "save game. It cannot have more than",
-                 "eight characters. If a file already", "exist it will be overwritten.",
-                 "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
-                 "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
-  const std::string name = askFileName(vek);
-  if (name.empty()) {
-    refreshMapView(vek);
-    return;
-  }
+  const std::string name = askSaveFileName(
+      vek, {"Please type in a file name for your", "save game. It cannot have more than",
+            "eight characters. If a file already", "exist it will be overwritten.",
+            "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
+            "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
+  if (name.empty()) return;
   writeSaveFile(vek, name);
   d.printLine("Game saved! Press Enter to continue.");
   waitForEnterPollingMusic(vek);
@@ -112,15 +109,11 @@ void loadGameDialog(Engine& vek) {
   EngineState& s = vek.state;
   pc::Display& d = vek.display();
   d.setColor(15, 0);
-  showSavedGames(vek);
-  printLines(d, {"Please type in a file name for the", "save game to load.",
-                 "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
-                 "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
-  const std::string name = askFileName(vek);
-  if (name.empty()) {
-    refreshMapView(vek);
-    return;
-  }
+  const std::string name = askSaveFileName(
+      vek, {"Please type in a file name for the", "save game to load.",
+            "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
+            "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
+  if (name.empty()) return;
   readSaveFile(vek, name);
   d.printLine("Game Loaded. Press Enter to continue.");
   waitForEnterPollingMusic(vek);

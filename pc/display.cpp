@@ -76,6 +76,7 @@ Display::Display() {
   for (auto& page : pages_) page.assign(PageBytes, 0);
   videoSegmentRest_.assign(SegmentBytes - PageBytes, 0);
   cells_.assign(TextRows * GridColumns, TextCell{});
+  hiddenPageCells_ = cells_;
 }
 
 void Display::setMode(VideoMode mode) {
@@ -88,6 +89,7 @@ void Display::setMode(VideoMode mode) {
   for (auto& page : pages_) std::fill(page.begin(), page.end(), 0);
   std::fill(videoSegmentRest_.begin(), videoSegmentRest_.end(), 0);
   std::fill(cells_.begin(), cells_.end(), blankCell());
+  hiddenPageCells_ = cells_;
   // The text mode as found keeps what the terminal shows; only Text80 clears it.
   if (mode == VideoMode::Text80 && sink_) sink_->screenCleared();
   touch();
@@ -415,7 +417,13 @@ void Display::copyPage(int from, int to) {
     fail(failure::IllegalFunctionCall);
   if (from == to) return;
   pages_[static_cast<size_t>(to)] = pages_[static_cast<size_t>(from)];
-  if (to == 0) touch();
+  // The text that the copied pixels show goes with them.
+  if (to == 0) {
+    cells_ = hiddenPageCells_;
+    touch();
+  } else {
+    hiddenPageCells_ = cells_;
+  }
 }
 
 ScreenImage Display::capture(int x1, int y1, int x2, int y2) const {

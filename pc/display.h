@@ -181,6 +181,8 @@ class Display {
   std::array<std::vector<uint8_t>, 2> pages_;
   std::vector<uint8_t> videoSegmentRest_;
   std::vector<TextCell> cells_;  // 25 x 80
+  // The shadow of the hidden page 1, which text reaches only by a page copy.
+  std::vector<TextCell> hiddenPageCells_;
   TextSink* sink_ = nullptr;
   uint64_t generation_ = 0;
 };

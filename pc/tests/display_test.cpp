@@ -474,6 +474,18 @@ TEST(DisplayImages, PageCopy) {
   EXPECT_EQ(failureOf([&] { v.copyPage(0, 1); }), 5);
 }
 
+TEST(DisplayImages, PageCopyCarriesTheTextThePixelsShow) {
+  Display d = inMode(VideoMode::Ega16);
+  d.locate(3, 1);
+  d.print("kept");
+  d.copyPage(0, 1);
+  d.locate(21, 1);
+  d.print("message over the map");
+  d.copyPage(1, 0);
+  EXPECT_EQ(d.rowText(3).substr(0, 4), "kept");
+  EXPECT_EQ(d.rowText(21), std::string(40, ' '));
+}
+
 std::string blockPicture(int width, int height, const std::vector<uint8_t>& pixels) {
   std::string p;
   p += static_cast<char>((width * 8) & 0xFF);

@@ -20,15 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::splitLines;
+
 using testsupport::readFileBytes;
 using testsupport::writeFileBytes;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Every answer of a complete questionnaire, in the order the editor asks for them.
 std::vector<std::string> questionnaireAnswers() {
@@ -68,22 +63,8 @@ std::string script(const std::vector<std::string>& answers) {
   return s;
 }
 
-class Lorepad : public ::testing::Test {
+class Lorepad : public testsupport::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lorepad_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-
   // Runs the editor on the script; answers the exit status, the screen's lines in `screen`.
   int run(const std::string& scriptText) {
     std::ostringstream text, errors;
@@ -114,7 +95,6 @@ class Lorepad : public ::testing::Test {
   }
 
   std::vector<std::string> screen;
-  fs::path dir_, old_;
 };
 
 const std::vector<std::string> kBanner = {

@@ -53,22 +53,8 @@ std::string expectedImage(const std::string& picture, int w, int h, std::string_
   return bytes + "\r\n";
 }
 
-class Grab : public ::testing::Test {
+class Grab : public testsupport::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("grab_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-
   // Runs the importer; `screen` gets the text mode's lines, `rows` and `frame` the screen as it
   // stood when the program ended or the script ran out.
   int run(const grab::ImporterKind& kind, const std::string& scriptText,
@@ -131,7 +117,6 @@ class Grab : public ::testing::Test {
   std::vector<uint8_t> frame;
   bool graphics = false;
   int failure = 0;
-  fs::path dir_, old_;
 };
 
 TEST_F(Grab, ImportsASixteenBySixteenTileByteForByte) {

@@ -22,16 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::splitLines;
+
 using formats::ImageGrid;
 using testsupport::readFileBytes;
 using testsupport::writeFileBytes;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A grid whose every pixel has its own colour 0..15 (pattern shifted by `seed`).
 ImageGrid patternGrid(int w, int h, int seed) {
@@ -41,22 +36,8 @@ ImageGrid patternGrid(int w, int h, int seed) {
   return g;
 }
 
-class Peeker : public ::testing::Test {
+class Peeker : public testsupport::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("peeker_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-
   // Runs the viewer; `screen` gets the text mode's lines, `frame` and `rows` the screen as it
   // stood when the program ended or the script ran out (before the display goes back to text).
   int run(const std::string& scriptText, const std::vector<std::string>& args = {}) {
@@ -109,7 +90,6 @@ class Peeker : public ::testing::Test {
   std::vector<std::string> rows;
   std::vector<uint8_t> frame;
   bool graphics = false;
-  fs::path dir_, old_;
 };
 
 const std::vector<std::string> kQuestion = {

@@ -21,14 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::readFileBytes;
+using testsupport::splitLines;
 using testsupport::writeFileBytes;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 const std::vector<std::string> kMenu = {
     "VEK Manager",

@@ -1,0 +1,183 @@
+#include "atlaspad/map_maker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atlaspad/map_source.h"
+#include "formats/map_file.h"
+#include "pc/program.h"
+#include "pc/replay_host.h"
+#include "testsupport/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::splitLines;
+
+using testsupport::readFileBytes;
+using testsupport::writeFileBytes;
+
+const std::string kSource =
+    "tiles\n"
+    "44444444444444444444\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "41111111111111111112\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "41111111111111111114\n"
+    "44444444444444444444\n"
+    "\n"
+    "exit up closed\n"
+    "exit down closed\n"
+    "exit left closed\n"
+    "exit right 1 east.map\n"
+    "\n"
+    "text 1 A sign: east lies the sea.\n"
+    "\n"
+    "event 1 at 3 3 text 1 message\n"
+    "\n"
+    "encounters 2\n"
+    "monsters 1\n"
+    "song field.mid\n";
+
+class MapMaker : public testsupport::ScratchDirectoryTest {
+ protected:
+  // Runs the map maker with these arguments and typed lines; the screen's lines go to `screen`.
+  int run(const std::vector<std::string>& args, const std::string& script = "") {
+    std::ostringstream text, errors;
+    pc::ReplayOptions options;
+    options.programName = "atlaspad";
+    options.scriptText = script;
+    options.snapDir = dir_.string();
+    options.textOut = &text;
+    options.errorOut = &errors;
+    pc::Machine machine(pc::makeReplayHost(options), "atlaspad");
+    const int status =
+        pc::runProgramOn(machine, atlaspad::programInfo(), args, atlaspad::runMapMaker);
+    screen = splitLines(text.str());
+    return status;
+  }
+
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::string> screen;
+};
+
+TEST_F(MapMaker, WritesTheMapFileThatTheEngineReads) {
+  writeFileBytes("field.txt", kSource);
+  EXPECT_EQ(run({"field.txt", "field.map"}), 0);
+  EXPECT_EQ(screen, std::vector<std::string>({"field.map written."}));
+
+  formats::TextReader in(readFileBytes("field.map"));
+  formats::MapData map;
+  formats::readMapFile(in, map);
+  EXPECT_EQ(map, atlaspad::parseMapSource(kSource).map);
+  EXPECT_EQ(map.mapTiles(19, 5), 2);
+  EXPECT_EQ(formats::trimRight(map.mapExits(4).exitMapFile), "east.map");
+  EXPECT_EQ(files(), std::vector<std::string>({"field.map", "field.txt"}));
+}
+
+TEST_F(MapMaker, PrintsAMapFileBackAsItsSource) {
+  writeFileBytes("field.txt", kSource);
+  ASSERT_EQ(run({"field.txt", "field.map"}), 0);
+  EXPECT_EQ(run({"--source", "field.map"}), 0);
+  EXPECT_EQ(screen, splitLines(kSource));
+}
+
+TEST_F(MapMaker, BadSourceIsNamedWithItsLineAndWritesNothing) {
+  const std::string oldMap = "an older map that must survive";
+  writeFileBytes("field.map", oldMap);
+  std::string bad = kSource;
+  bad.replace(bad.find("exit left closed"), 16, "exit left 2 west.map");
+  writeFileBytes("field.txt", bad);
+
+  EXPECT_EQ(run({"field.txt", "field.map"}), 1);
+  EXPECT_EQ(screen,
+            std::vector<std::string>(
+                {"field.txt line 17: exit kind 2 needs the cell it leads to: exit DIR 2 MAP X Y",
+                 "field.map was not written."}));
+  EXPECT_EQ(readFileBytes("field.map"), oldMap);
+
+  // A name that leaves no room on the line puts the message on a line of its own.
+  const std::string longName = std::string(30, 'f') + ".txt";
+  writeFileBytes(longName, bad);
+  EXPECT_EQ(run({longName, "new.map"}), 1);
+  EXPECT_EQ(
+      screen,
+      std::vector<std::string>(
+          {longName + " line 17:", "  exit kind 2 needs the cell it leads to: exit DIR 2 MAP X Y",
+           "new.map was not written."}));
+  fs::remove(longName);
+  EXPECT_EQ(files(), std::vector<std::string>({"field.map", "field.txt"}));  // no temporary left
+}
+
+TEST_F(MapMaker, AsksForBothNamesWhenStartedWithoutArguments) {
+  writeFileBytes("field.txt", kSource);
+  EXPECT_EQ(run({}, "line field.txt\nline  field.map \n"), 0);
+  EXPECT_EQ(screen, std::vector<std::string>(
+                        {"ATLASPAD map maker",
+                         "Turns a map source (plain text) into a map file. An empty answer quits.",
+                         "Map source to read? field.txt", "Map file to write?  field.map ",
+                         "field.map written."}));
+  EXPECT_EQ(readFileBytes("field.map"),
+            formats::mapFileBytes(atlaspad::parseMapSource(kSource).map));
+}
+
+TEST_F(MapMaker, AnEmptyAnswerQuitsWithoutWriting) {
+  writeFileBytes("field.txt", kSource);
+  EXPECT_EQ(run({}, "line\n"), 0);
+  EXPECT_EQ(run({}, "line field.txt\nline\n"), 0);
+  EXPECT_EQ(files(), std::vector<std::string>({"field.txt"}));
+}
+
+TEST_F(MapMaker, RefusesToWriteTheMapOverItsOwnSource) {
+  writeFileBytes("field.txt", kSource);
+  EXPECT_EQ(run({}, "line field.txt\nline field.txt\n"), 1);
+  EXPECT_EQ(screen.back(), "The map file would replace its own source; nothing was written.");
+  EXPECT_EQ(readFileBytes("field.txt"), kSource);
+}
+
+TEST_F(MapMaker, FilesThatCannotBeReadEndWithAClearMessage) {
+  writeFileBytes("notes.txt", "VeKMaP,too short\r\n");
+  writeFileBytes("other.txt", "tiles\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string last;
+  };
+  const Case cases[] = {
+      {{"--source", "gone.map"},
+       "File not found in line No line number in module ATLASPAD at address %%%%:%%%%"},
+      {{"gone.txt", "x.map"},
+       "File not found in line No line number in module ATLASPAD at address %%%%:%%%%"},
+      {{"--source", "other.txt"}, "other.txt is not a map file: it does not begin with VeKMaP."},
+      {{"--source", "notes.txt"}, "notes.txt has a tile grid of fewer than 240 cells."},
+      {{"x.txt"}, "       atlaspad                   ask for both names"},
+      {{"--source"}, "       atlaspad                   ask for both names"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), 1);
+    ASSERT_FALSE(screen.empty());
+    const std::string& shown = screen.back().empty() ? screen[screen.size() - 2] : screen.back();
+    EXPECT_TRUE(testsupport::hasShape(shown, c.last)) << shown;
+  }
+  EXPECT_EQ(files(), std::vector<std::string>({"notes.txt", "other.txt"}));
+}
+
+}  // namespace
