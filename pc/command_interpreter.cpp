@@ -437,7 +437,7 @@ void CommandInterpreter::pause() {
 
 void CommandInterpreter::dir(const std::vector<std::string>& words) {
   bool wide = false, paged = false;
-  std::string spec;
+  std::string pathSpec;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (isSwitchWord(w)) {
@@ -452,8 +452,8 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
           return;
         }
       }
-    } else if (spec.empty()) {
-      spec = w;
+    } else if (pathSpec.empty()) {
+      pathSpec = w;
     } else {
       printLine("Too many parameters - " + w);
       return;
@@ -461,13 +461,13 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
   }
 
   std::string directory = ".", pattern = "*.*";
-  spec = Dos::resolveCase(spec);
-  if (!spec.empty()) {
-    if (isDirectory(spec)) {
-      directory = spec;
+  pathSpec = Dos::resolveCase(pathSpec);
+  if (!pathSpec.empty()) {
+    if (isDirectory(pathSpec)) {
+      directory = pathSpec;
     } else {
-      directory = directoryOf(spec);
-      pattern = baseNameOf(spec);
+      directory = directoryOf(pathSpec);
+      pattern = baseNameOf(pathSpec);
       // A name without an extension lists every extension, as DIR did.
       if (pattern.empty()) pattern = "*.*";
       if (pattern.find('.') == std::string::npos) pattern += ".*";
