@@ -18,6 +18,7 @@
 
 #include "pc/display.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 #include "pc/failure.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -38,13 +39,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string lowered(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = asciiLower(c);
   return out;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && lowered(a) == lowered(b);
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
@@ -59,17 +55,6 @@ std::string trimmed(std::string_view text) {
 }
 
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string joined(const std::string& directory, const std::string& name) {
   if (directory.empty() || directory == ".") return name;
@@ -196,11 +181,6 @@ std::string writeTrouble(int number) {
 // The destination name of a copy whose target holds wildcards, by DOS's rule: '?' takes the
 // source's character at that place, '*' the rest of the source's part, any other character stays.
 std::string maskedName(std::string_view mask, std::string_view source) {
-  auto split = [](std::string_view n) {
-    const size_t dot = n.rfind('.');
-    return dot == std::string_view::npos ? std::pair{n, std::string_view()}
-                                         : std::pair{n.substr(0, dot), n.substr(dot + 1)};
-  };
   auto part = [](std::string_view m, std::string_view s) {
     std::string out;
     for (size_t i = 0; i < m.size(); ++i) {
@@ -216,8 +196,8 @@ std::string maskedName(std::string_view mask, std::string_view source) {
     }
     return out;
   };
-  const auto [maskName, maskExtension] = split(mask);
-  const auto [name, extension] = split(source);
+  const auto [maskName, maskExtension] = splitExtension(mask);
+  const auto [name, extension] = splitExtension(source);
   std::string result = part(maskName, name);
   const std::string ext = part(maskExtension, extension);
   if (!ext.empty()) result += "." + ext;
@@ -524,11 +504,10 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
   } else {
     for (const DirectoryEntry& e : entries) {
       totalBytes += e.size;
-      const size_t dot = e.name.rfind('.');
-      const std::string name = dot == std::string::npos ? e.name : e.name.substr(0, dot);
-      const std::string extension = dot == std::string::npos ? std::string() : e.name.substr(dot + 1);
+      const auto [name, extension] = splitExtension(e.name);
       const std::string size = e.isDirectory ? " <DIR>    " : rightAligned(e.size, 10);
-      emit(padded(name, 8) + " " + padded(extension, 3) + size + " " + dateAndTime(e.modified));
+      emit(padded(std::string(name), 8) + " " + padded(std::string(extension), 3) + size + " " +
+           dateAndTime(e.modified));
     }
   }
   long long free = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/checked.h"
 #include "pc/failure.h"
 
 namespace pc {
@@ -18,9 +19,7 @@ constexpr int GridColumns = 80;
 
 // Graphics coordinates are the runtime's 16-bit integers; anything wider overflows, which also
 // keeps every line and circle to a bounded number of steps.
-void requireCoordinate(long long v) {
-  if (v < -32768 || v > 32767) fail(failure::Overflow);
-}
+void requireCoordinate(long long v) { toInt16(v); }
 
 bool onScreen(long long x, long long y) {
   return x >= 0 && x < Display::Width && y >= 0 && y < Display::Height;

@@ -15,6 +15,7 @@
 
 #include "pc/command_interpreter.h"
 #include "pc/display.h"
+#include "pc/dos_names.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
 
@@ -24,18 +25,6 @@ namespace {
 
 // The longest command line the interpreter takes, as DOS's command tail allowed.
 constexpr size_t MaxCommandLine = 124;
-
-std::string directoryOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 // POSIX says ENOENT both for a missing file and for a missing directory on the way to it; DOS
 // told them apart (53 and 76), and the programs' messages depend on which.
@@ -51,17 +40,6 @@ int failureForName(int errnoValue, const std::string& name) {
   if (errnoValue == ETXTBSY) return failure::PermissionDenied;
   if (errnoValue == ELOOP) return failure::PathNotFound;
   return failureFromErrno(errnoValue);
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string hostCurrentDirectory() {
@@ -178,7 +156,7 @@ std::string Dos::resolveCase(const std::string& path) {
       std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.empty() ? "." : resolved.c_str()),
                                               ::closedir);
       const dirent* found = nullptr;
-      while (dir && (found = ::readdir(dir.get())) && !sameIgnoringCase(found->d_name, part)) {
+      while (dir && (found = ::readdir(dir.get())) && !equalsIgnoringCase(found->d_name, part)) {
       }
       // From the first part that is not there in any letters on, the path stays as given: a new
       // file keeps the name it was given, and a failure is about the part that is missing.
@@ -192,7 +170,6 @@ std::string Dos::resolveCase(const std::string& path) {
 }
 
 std::string Dos::readFile(const std::string& name) {
-  checkName(name);
   return readHostFile(hostName(name));
 }
 
@@ -227,7 +204,6 @@ void Dos::testOpen(const std::string& name) {
 }
 
 void Dos::writeFile(const std::string& name, std::string_view bytes) {
-  checkName(name);
   writeHostFile(hostName(name), bytes);
 }
 

@@ -7,14 +7,13 @@
 
 #include "pc/display.h"
 #include "pc/dos.h"
+#include "pc/dos_names.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
 
 namespace pc {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One part (name or extension) against its pattern part. '?' takes one character, or nothing at
 // the end of the part, as DOS's did ("*.vt?" finds "x.vt").
@@ -25,7 +24,8 @@ bool matchesPart(std::string_view pattern, std::string_view text) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starT = t;
-    } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(text[t]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(text[t]))) {
       ++p;
       ++t;
     } else if (starP != std::string_view::npos) {
@@ -37,13 +37,6 @@ bool matchesPart(std::string_view pattern, std::string_view text) {
   }
   while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?')) ++p;
   return p == pattern.size();
-}
-
-// Name and extension split at the last dot; a name without a dot has an empty extension.
-std::pair<std::string_view, std::string_view> splitExtension(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 std::string padded(std::string text, size_t width) {

@@ -33,6 +33,11 @@ struct ProgramEnd {
 };
 [[noreturn]] void endProgram(int status);
 
+// An extended key as the keyboard reads give it: NUL and the scan code.
+inline std::string extendedKey(int scanCode) {
+  return std::string(1, '\0') + static_cast<char>(scanCode);
+}
+
 // The engine's random number source: seeded from the clock, one value in [0, 1) per draw.
 // Deterministic for a seed, so a replay with a fixed clock repeats every draw.
 class Random {

@@ -36,11 +36,11 @@ struct Song {
   double seconds = 0;  // its length when it plays
 };
 
-// Song names are found as DOS found them, without regard to letter case.
-std::optional<std::uintmax_t> regularFileSize(const std::string& name) {
-  const std::string path = diskPathOf(name);
+// The size of a plain file on disk (a path from diskPathOf: song names are found as DOS found
+// them, without regard to letter case).
+std::optional<std::uintmax_t> regularFileSize(const std::string& path) {
   std::error_code error;
-  if (name.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return std::nullopt;
   return size;
@@ -49,9 +49,10 @@ std::optional<std::uintmax_t> regularFileSize(const std::string& name) {
 // The song's bytes when it is a song that plays: a readable standard MIDI file with a length.
 Song readSong(const std::string& name) {
   Song song{name, {}, 0};
-  const auto size = regularFileSize(name);
+  const std::string path = diskPathOf(name);
+  const auto size = regularFileSize(path);
   if (!size || *size > MaxSongBytes) return song;
-  std::ifstream in(diskPathOf(name), std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return song;
   std::string bytes(static_cast<size_t>(*size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -196,7 +197,7 @@ long Music::openMidiFile(const std::string& fileName) {
   impl_->trace("song open " + name);
   impl_->opened = name;
   impl_->recent = -1;
-  const auto size = regularFileSize(name);
+  const auto size = regularFileSize(diskPathOf(name));
   if (!size) return 0;
   return static_cast<long>(*size) + 2048;
 }

@@ -138,16 +138,12 @@ class RealHost : public Host {
     display_ = &display;
     endIfClosed();
     if (windowShown()) return readWindowLine(display, sevenBitOnly);
-    if (!terminal_.inputIsTerminal()) {
-      const std::string line = typedLine(terminal_.readRawLine(), sevenBitOnly);
-      display.print(line);
-      display.newLine();
-      terminal_.flushOutput();
-      return line;
-    }
-    if (!terminal_.outputIsTerminal()) {
-      // Our echo goes to the redirected output, so the terminal's own editing shows the typing.
-      const std::string line = typedLine(terminal_.readCookedLine(), sevenBitOnly);
+    if (!terminal_.inputIsTerminal() || !terminal_.outputIsTerminal()) {
+      // With the output redirected our echo goes there, so the terminal's own editing shows the
+      // typing.
+      const std::string typed =
+          terminal_.inputIsTerminal() ? terminal_.readCookedLine() : terminal_.readRawLine();
+      const std::string line = typedLine(typed, sevenBitOnly);
       display.print(line);
       display.newLine();
       terminal_.flushOutput();

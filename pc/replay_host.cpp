@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "pc/command_interpreter.h"
 #include "pc/png.h"
 
 namespace pc {
@@ -57,27 +58,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::vector<std::string_view> words(std::string_view s) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-    if (j > i) out.push_back(s.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
 std::optional<long long> number(std::string_view s, long long lo, long long hi) {
   long long v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
   return v;
 }
-
-std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
 
 std::optional<std::string> keyNamed(std::string_view arg) {
   // A single character stands for itself (a blank too, when it is all the line holds); control
@@ -100,10 +86,10 @@ std::optional<std::string> keyNamed(std::string_view arg) {
       {"f11", 133}, {"f12", 134},
   };
   for (const auto& [n, code] : scans)
-    if (name == n) return extended(code);
+    if (name == n) return extendedKey(code);
   if (name.size() >= 2 && name[0] == 'f') {
     if (const auto f = number(std::string_view(name).substr(1), 1, 10))
-      return extended(58 + static_cast<int>(*f));
+      return extendedKey(58 + static_cast<int>(*f));
   }
   // One character written in UTF-8 is one key of the code page.
   const std::string cp437 = utf8ToCp437(bare);
@@ -138,7 +124,7 @@ std::optional<Command> parseCommand(std::string_view line) {
   const std::string word = lower(line.substr(0, cut));
   // The rest of the line after the one separator that follows the command word, as it stands.
   const std::string_view rest = cut < line.size() ? line.substr(cut + 1) : std::string_view();
-  const std::vector<std::string_view> args = words(rest);
+  const std::vector<std::string> args = splitCommandWords(rest);
   Command c;
   if (word == "key") {
     const auto key = keyNamed(rest);

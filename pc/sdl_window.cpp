@@ -10,8 +10,6 @@ namespace pc {
 
 namespace {
 
-std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
-
 double monotonicSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -53,34 +51,34 @@ std::string dosKeyFromSdl(SDL_Keycode sym, uint16_t mod, bool textInput) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return "\r";
     case SDLK_ESCAPE: return "\x1b";
-    case SDLK_TAB: return shift ? extended(15) : "\t";
+    case SDLK_TAB: return shift ? extendedKey(15) : "\t";
     case SDLK_BACKSPACE: return "\b";
-    case SDLK_UP: return extended(72);
-    case SDLK_DOWN: return extended(80);
-    case SDLK_LEFT: return extended(75);
-    case SDLK_RIGHT: return extended(77);
-    case SDLK_HOME: return extended(71);
-    case SDLK_END: return extended(79);
-    case SDLK_PAGEUP: return extended(73);
-    case SDLK_PAGEDOWN: return extended(81);
-    case SDLK_INSERT: return extended(82);
-    case SDLK_DELETE: return extended(83);
-    case SDLK_F11: return extended(133);
-    case SDLK_F12: return extended(134);
+    case SDLK_UP: return extendedKey(72);
+    case SDLK_DOWN: return extendedKey(80);
+    case SDLK_LEFT: return extendedKey(75);
+    case SDLK_RIGHT: return extendedKey(77);
+    case SDLK_HOME: return extendedKey(71);
+    case SDLK_END: return extendedKey(79);
+    case SDLK_PAGEUP: return extendedKey(73);
+    case SDLK_PAGEDOWN: return extendedKey(81);
+    case SDLK_INSERT: return extendedKey(82);
+    case SDLK_DELETE: return extendedKey(83);
+    case SDLK_F11: return extendedKey(133);
+    case SDLK_F12: return extendedKey(134);
     case SDLK_KP_DIVIDE: return textInput ? "" : "/";
     case SDLK_KP_MULTIPLY: return textInput ? "" : "*";
     case SDLK_KP_MINUS: return textInput ? "" : "-";
     case SDLK_KP_PLUS: return textInput ? "" : "+";
     default: break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return extended(59 + static_cast<int>(sym - SDLK_F1));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return extendedKey(59 + static_cast<int>(sym - SDLK_F1));
   if ((sym >= SDLK_KP_1 && sym <= SDLK_KP_0) || sym == SDLK_KP_PERIOD) {
     // Keypad digits with Num Lock, the cursor keys printed on them without.
     static constexpr char digits[] = "1234567890.";
     static constexpr int cursor[] = {79, 80, 81, 75, 0, 77, 71, 72, 73, 82, 83};
     const int i = sym == SDLK_KP_PERIOD ? 10 : static_cast<int>(sym - SDLK_KP_1);
     if (numLock) return textInput ? "" : std::string(1, digits[i]);
-    return cursor[i] ? extended(cursor[i]) : "";
+    return cursor[i] ? extendedKey(cursor[i]) : "";
   }
   if (sym >= 'a' && sym <= 'z') {
     if (ctrl) return std::string(1, static_cast<char>(sym - 'a' + 1));

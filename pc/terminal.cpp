@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "pc/failure.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -22,8 +23,6 @@ namespace pc {
 // ================================================================================================
 
 namespace {
-
-std::string extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
 
 KeyDecodeResult key(std::string k, size_t length) {
   return {KeyDecodeStatus::Key, std::move(k), length};
@@ -80,7 +79,7 @@ KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
   // b starts with ESC [
   if (b.size() >= 3 && b[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (b.size() < 4) return noMoreSoon ? ignored(3) : incomplete();
-    if (b[3] >= 'A' && b[3] <= 'E') return key(extended(59 + (b[3] - 'A')), 4);
+    if (b[3] >= 'A' && b[3] <= 'E') return key(extendedKey(59 + (b[3] - 'A')), 4);
     return ignored(3);
   }
   size_t i = 2;
@@ -99,11 +98,11 @@ KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
       const size_t length = i + 1;
       if (c == '~') {
         const int code = tildeKeyScanCode(first);
-        return code ? key(extended(code), length) : ignored(length);
+        return code ? key(extendedKey(code), length) : ignored(length);
       }
-      if (c == 'Z') return key(extended(15), length);  // Shift+Tab
+      if (c == 'Z') return key(extendedKey(15), length);  // Shift+Tab
       const int code = cursorKeyScanCode(static_cast<char>(c));
-      return code ? key(extended(code), length) : ignored(length);
+      return code ? key(extendedKey(code), length) : ignored(length);
     } else {
       return ignored(i);  // a control byte breaks the sequence; it is a key of its own
     }
@@ -120,7 +119,7 @@ KeyDecodeResult decodeSs3(std::string_view b, bool noMoreSoon) {
   const char c = b[i];
   const size_t length = i + 1;
   if (c == 'M') return key("\r", length);  // keypad Enter
-  if (const int code = cursorKeyScanCode(c)) return key(extended(code), length);
+  if (const int code = cursorKeyScanCode(c)) return key(extendedKey(code), length);
   // The keypad in application mode sends its characters as ESC O letter.
   static constexpr std::string_view keypad = "j*k+l,m-n.o/p0q1r2s3t4u5v6w7x8y9X=";
   for (size_t k = 0; k + 1 < keypad.size(); k += 2)
@@ -165,7 +164,7 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
   if (c == '\r') return key("\r", b.size() >= 2 && b[1] == '\n' ? 2 : 1);
   if (c == '\n') return key("\r", 1);
   if (c == 0x7F || c == 0x08) return key("\b", 1);
-  if (c == 0x00) return key(extended(3), 1);  // Ctrl+@, as the PC's keyboard gives it
+  if (c == 0x00) return key(extendedKey(3), 1);  // Ctrl+@, as the PC's keyboard gives it
   if (c < 0x80) return key(std::string(1, static_cast<char>(c)), 1);
   return decodeUtf8(b, noMoreSoon);
 }
@@ -249,13 +248,23 @@ void PlainTextSink::finishLine() {
 
 // ---- ANSI --------------------------------------------------------------------------------------
 
+namespace {
+
+// The terminal's own colours again; the scroll region set to the text area's 24 rows and
+// released, both with the cursor saved and restored around it.
+constexpr char ResetColors[] = "\x1b[0m";
+constexpr char SetRegion[] = "\x1b" "7\x1b[1;24r\x1b" "8";
+constexpr char ReleaseRegion[] = "\x1b" "7\x1b[r\x1b" "8";
+
+}  // namespace
+
 void AnsiTextSink::setColors(int fg, int bg) {
   fg &= 31;
   bg &= 15;
   if (fg == fg_ && bg == bg_) return;
   if (fg == 7 && bg == 0) {
     // The PC's ordinary grey on black is the terminal's own default: text looks at home in it.
-    out_ += "\x1b[0m";
+    out_ += ResetColors;
   } else {
     out_ += "\x1b[0;";
     if (fg & 16) out_ += "5;";  // blinking
@@ -288,7 +297,7 @@ void AnsiTextSink::lineEnded() {
 }
 
 void AnsiTextSink::screenCleared() {
-  out_ += "\x1b[0m";
+  out_ += ResetColors;
   fg_ = bg_ = -1;
   out_ += "\x1b[1;24r\x1b[2J\x1b[H";
   row_ = 1;
@@ -305,9 +314,9 @@ void AnsiTextSink::cursorPlaced(int row, int column) {
 }
 
 void AnsiTextSink::release(bool programEnds) {
-  out_ += "\x1b[0m";
+  out_ += ResetColors;
   fg_ = bg_ = -1;
-  if (regionActive()) out_ += "\x1b" "7\x1b[r\x1b" "8";  // releasing it moves the cursor home
+  if (regionActive()) out_ += ReleaseRegion;  // releasing it moves the cursor home
   released_ = true;
   if (programEnds && row_ > 0 && lowestRow_ > row_) {
     out_ += "\x1b[" + std::to_string(lowestRow_) + ";1H\r\n";
@@ -321,7 +330,7 @@ void AnsiTextSink::release(bool programEnds) {
 
 void AnsiTextSink::repaint(const Display& display) {
   if (row_ == 0 || display.isGraphics()) return;
-  out_ += "\x1b[0m";
+  out_ += ResetColors;
   fg_ = bg_ = -1;
   out_ += region_ ? "\x1b[1;24r\x1b[2J" : "\x1b[2J";
   released_ = false;
@@ -346,7 +355,7 @@ void AnsiTextSink::repaint(const Display& display) {
 }
 
 void AnsiTextSink::reclaim() {
-  if (region_ && released_) out_ += "\x1b" "7\x1b[1;24r\x1b" "8";
+  if (region_ && released_) out_ += SetRegion;
   released_ = false;
 }
 
@@ -443,10 +452,8 @@ constexpr int fatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGAB
 void putBackTerminal() {
   if (saved.isRaw && saved.haveCooked) tcsetattr(STDIN_FILENO, TCSANOW, &saved.cooked);
   if (saved.outputTty) {
-    static const char reset[] = "\x1b[0m";
-    static const char releaseRegion[] = "\x1b" "7\x1b[r\x1b" "8";
-    writeAll(STDOUT_FILENO, reset, sizeof reset - 1);
-    if (saved.regionSet) writeAll(STDOUT_FILENO, releaseRegion, sizeof releaseRegion - 1);
+    writeAll(STDOUT_FILENO, ResetColors, sizeof ResetColors - 1);
+    if (saved.regionSet) writeAll(STDOUT_FILENO, ReleaseRegion, sizeof ReleaseRegion - 1);
   }
 }
 
@@ -457,8 +464,7 @@ void reapplyTerminal() {
   if (foreground != -1 && foreground != getpgrp()) return;
   if (saved.isRaw) tcsetattr(STDIN_FILENO, TCSANOW, &saved.raw);
   if (saved.outputTty && saved.regionSet) {
-    static const char region[] = "\x1b" "7\x1b[1;24r\x1b" "8";
-    writeAll(STDOUT_FILENO, region, sizeof region - 1);
+    writeAll(STDOUT_FILENO, SetRegion, sizeof SetRegion - 1);
   }
 }
 

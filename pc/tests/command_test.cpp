@@ -57,27 +57,16 @@ class CommandScratch : public ::testing::Test {
 
   void run(const std::string& line) { machine_->dos().runCommand(line); }
 
-  std::vector<std::string> lines() {
-    std::vector<std::string> result;
-    std::istringstream in(out_.str());
-    for (std::string l; std::getline(in, l);) result.push_back(l);
-    return result;
-  }
+  std::vector<std::string> lines() { return testsupport::splitLines(out_.str()); }
   std::string trace() { return contents((root_ / "trace.txt").string()); }
 
   static void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testsupport::writeFileBytes(name, bytes);
   }
-  static std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string contents(const std::string& name) { return testsupport::readFileBytes(name); }
   // What the probe child wrote: its directory, whether it saw a replay script, its arguments.
   static std::vector<std::string> probeReport() {
-    std::vector<std::string> result;
-    std::istringstream in(contents("argv_probe.txt"));
-    for (std::string l; std::getline(in, l);) result.push_back(l);
-    return result;
+    return testsupport::splitLines(contents("argv_probe.txt"));
   }
   std::vector<std::string> probeArgs(const std::vector<std::string>& args) {
     std::vector<std::string> expected{"cwd " + work_.string(), "replay unset"};

@@ -49,17 +49,11 @@ class DosScratch : public ::testing::Test {
     std::string text = display().rowText(r);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  std::string trace() {
-    std::ifstream in(root_ / "trace.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string trace() { return testsupport::readFileBytes(root_ / "trace.txt"); }
   static void touch(const std::string& name, const std::string& bytes = "") {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testsupport::writeFileBytes(name, bytes);
   }
-  static std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string contents(const std::string& name) { return testsupport::readFileBytes(name); }
   // The shown entries in the directory's own order, as the file system hands them out.
   static std::vector<std::string> directoryOrder(const std::string& pattern) {
     std::vector<std::string> names;

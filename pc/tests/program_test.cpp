@@ -58,16 +58,8 @@ class ProgramEndTest : public ::testing::Test {
     finalMode_ = machine.display().mode();
     return status;
   }
-  std::vector<std::string> lines() const {
-    std::vector<std::string> result;
-    std::istringstream in(out_.str());
-    for (std::string l; std::getline(in, l);) result.push_back(l);
-    return result;
-  }
-  std::string trace() const {
-    std::ifstream in(root_ / "trace.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::vector<std::string> lines() const { return testsupport::splitLines(out_.str()); }
+  std::string trace() const { return testsupport::readFileBytes(root_ / "trace.txt"); }
 
   fs::path root_;
   std::ostringstream out_, errors_;

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::failureOf;
+using testsupport::splitLines;
 
 std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
@@ -131,13 +132,6 @@ Image decodePng(const std::string& png) {
     image.rgb += raw.substr((row + 1) * y + 1, row);
   }
   return image;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // ---- the script's input commands ----
@@ -388,7 +382,7 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(image.rgb.substr(0, 3), std::string("\0\0\xaa", 3)) << "the blue background";
 
-  const std::vector<std::string> lines = linesOf(testsupport::readFileBytes(dir.path / "first.txt"));
+  const std::vector<std::string> lines = splitLines(testsupport::readFileBytes(dir.path / "first.txt"));
   ASSERT_EQ(lines.size(), 25u);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == 1) continue;
@@ -408,7 +402,7 @@ TEST(ReplaySnap, TextSnapshotRendersTheCells) {
   d.print("\xc9");  // a box corner in the last column
   EXPECT_EQ(r.nextKey(), "x");
 
-  const std::vector<std::string> lines = linesOf(testsupport::readFileBytes(dir.path / "text.txt"));
+  const std::vector<std::string> lines = splitLines(testsupport::readFileBytes(dir.path / "text.txt"));
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], std::string(79, ' ') + "\xe2\x95\x94");
   EXPECT_EQ(lines[24], std::string(80, ' '));
@@ -442,8 +436,8 @@ TEST(ReplaySnap, SnapAtIsTakenByTime) {
     d.print(ms < 30 ? "A" : ms < 60 ? "B" : "C");
   } while ((key = r->inkey()).empty());
   EXPECT_EQ(key, "x");
-  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "start.txt")).at(0)[0], 'A');
-  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "mid.txt")).at(0)[0], 'B');
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "start.txt")).at(0)[0], 'A');
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "mid.txt")).at(0)[0], 'B');
   EXPECT_LT(r.trace().find("snap start"), r.trace().find("snap mid"));
 }
 
@@ -453,9 +447,9 @@ TEST(ReplaySnap, PendingSnapshotsAreWrittenAtTheEnd) {
   r->display().print("bye");
   EXPECT_EQ(r.nextKey(), "q");
   r->host().programEnding(r->display(), 0);
-  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
   EXPECT_TRUE(fs::exists(dir.path / "never.png"));
-  EXPECT_EQ(linesOf(r.trace()).back(), "exit 0");
+  EXPECT_EQ(splitLines(r.trace()).back(), "exit 0");
 }
 
 TEST(ReplaySnap, SnapshotsIntoAMissingDirectory) {
@@ -527,7 +521,7 @@ TEST(ReplayEnd, ScriptEndEndsTheProgramWith124) {
     EXPECT_EQ(r.err.str(), "replay: script ended\n") << c.name;
     EXPECT_GE(r->host().elapsed(), 0.02) << c.name << ": the wait ran first";
     r->host().programEnding(r->display(), status);
-    EXPECT_EQ(linesOf(r.trace()).back(), "exit 124") << c.name;
+    EXPECT_EQ(splitLines(r.trace()).back(), "exit 124") << c.name;
   }
 }
 
@@ -543,7 +537,7 @@ TEST(ReplayEnd, TimedSnapshotsStillToComeKeepTheProgramRunning) {
     }
   });
   EXPECT_EQ(status, 124);
-  EXPECT_EQ(linesOf(testsupport::readFileBytes(dir.path / "late.txt")).at(0).substr(0, 5), "late ");
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "late.txt")).at(0).substr(0, 5), "late ");
 }
 
 // ---- text output and trace ----
@@ -587,7 +581,7 @@ TEST(ReplayTrace, EventsInOrder) {
   r->host().programEnding(r->display(), 3);  // only once
   const std::vector<std::string> expected = {"mode vga", "beep", "snap s", "command dir",
                                              "mode text", "exit 3"};
-  EXPECT_EQ(linesOf(r.trace()), expected);
+  EXPECT_EQ(splitLines(r.trace()), expected);
 }
 
 TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
