@@ -47,6 +47,11 @@ bool isPlainAscii(std::string_view text) {
   return true;
 }
 
+// Blanks to the end of the message window's current row, so that what follows starts the next.
+void padToRowEnd(std::string& text) {
+  text.append((MessageWidth - text.size() % MessageWidth) % MessageWidth, ' ');
+}
+
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -321,7 +326,7 @@ class Parser {
                          " line continues the text on the line above it; there is none");
     std::string& t = map_.eventTexts(text);
     if (newRow) {
-      t.append((MessageWidth - t.size() % MessageWidth) % MessageWidth, ' ');
+      padToRowEnd(t);
     } else {
       t += ' ';
     }
@@ -456,8 +461,7 @@ std::vector<std::string> messageRows(const std::string& text) {
   }
   std::string rebuilt;
   for (const std::string& row : rows) {
-    if (!rebuilt.empty())
-      rebuilt.append((MessageWidth - rebuilt.size() % MessageWidth) % MessageWidth, ' ');
+    if (!rebuilt.empty()) padToRowEnd(rebuilt);
     rebuilt += row;
   }
   if (!filled || rebuilt != text) return {};

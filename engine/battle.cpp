@@ -11,9 +11,6 @@ namespace engine {
 
 namespace {
 
-const std::string EnterKey = "\r";
-const std::string UpKey = std::string("\0H", 2);
-const std::string DownKey = std::string("\0P", 2);
 const std::string Pointer = "\x10";
 const std::string BlankRow(40, ' ');
 
@@ -202,15 +199,15 @@ void chooseBattleCommand(Engine& vek) {
   do {
     s.currentKey = vek.machine.inkey();
     pollMusic(vek);
-    if (s.currentKey == UpKey) choice = choice == Fight ? Flee : Fight;
-    if (s.currentKey == DownKey) choice = choice == Flee ? Fight : Flee;
-    if (!s.currentKey.empty() && s.currentKey != EnterKey) {
+    if (s.currentKey == keys::Up) choice = choice == Fight ? Flee : Fight;
+    if (s.currentKey == keys::Down) choice = choice == Flee ? Fight : Flee;
+    if (!s.currentKey.empty() && s.currentKey != keys::Enter) {
       d.locate(FightRow, CommandColumn);
       d.print(choice == Fight ? Pointer : " ");
       d.locate(FleeRow, CommandColumn);
       d.print(choice == Flee ? Pointer : " ");
     }
-  } while (s.currentKey != EnterKey);
+  } while (s.currentKey != keys::Enter);
 
   // The announcement goes, and the pointer while the turn is carried out.
   d.locate(LogTop, 1);

@@ -3,10 +3,28 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/engine_state.h"
 
 namespace engine {
+
+// The keys the engine's screens answer to, as the keyboard gives them (an extended key is a NUL
+// and its scan code).
+namespace keys {
+inline const std::string Enter = "\r";
+inline const std::string Esc = "\x1b";
+inline const std::string Tab = "\t";
+inline const std::string Up = std::string("\0H", 2);
+inline const std::string Down = std::string("\0P", 2);
+inline const std::string Left = std::string("\0K", 2);
+inline const std::string Right = std::string("\0M", 2);
+inline const std::string F1 = std::string("\0;", 2);
+inline const std::string F3 = std::string("\0=", 2);
+inline const std::string F5 = std::string("\0?", 2);
+inline const std::string F6 = std::string("\0@", 2);
+inline const std::string F7 = std::string("\0A", 2);
+}  // namespace keys
 
 // ---- vek.cpp: start-up, main loop, closing ----
 // The program's main routine; ends the program inside one of its ways out (never returns).
@@ -118,10 +136,12 @@ void readSaveFile(Engine& vek, const std::string& fileName);
 void saveGameDialog(Engine& vek);
 void loadGameDialog(Engine& vek);
 
-// ---- waits.cpp: the small waits every screen shares ----
+// ---- waits.cpp: the small waits and the line printing every screen shares ----
 // Reads keys without waiting until Enter, polling the music after every other read.
 void waitForEnterPollingMusic(Engine& vek);
 // Reads keys until Enter without polling the music (the error screens).
 void waitForEnter(Engine& vek);
+// Prints each text on a line of its own, at the cursor.
+void printLines(pc::Display& d, const std::vector<const char*>& lines);
 
 }  // namespace engine

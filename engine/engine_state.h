@@ -9,6 +9,7 @@
 #include "formats/game_data_file.h"
 #include "formats/image_files.h"
 #include "formats/map_file.h"
+#include "formats/save_file.h"
 #include "pc/checked.h"
 #include "pc/display.h"
 #include "pc/machine.h"
@@ -19,9 +20,9 @@ namespace engine {
 constexpr int16_t Yes = 1;
 constexpr int16_t No = -2;
 
-constexpr int MapColumns = 20;
-constexpr int MapRows = 12;
-constexpr int TileSize = 16;
+using formats::MapColumns;
+using formats::MapRows;
+using formats::TileSize;
 
 // errorContext values: what the engine is doing when a failure strikes.
 namespace context {
@@ -35,11 +36,11 @@ constexpr int16_t Video = 88;
 
 // The engine's own failure numbers (bad magics, a save of another game).
 namespace failure {
-constexpr int BadGameData = 77;
-constexpr int BadTile = 81;
-constexpr int BadSprite = 83;
-constexpr int BadMonsterImage = 87;
-constexpr int BadSave = 90;
+constexpr int BadGameData = formats::GameDataMagicFailure;
+constexpr int BadTile = formats::TileMagicFailure;
+constexpr int BadSprite = formats::SpriteMagicFailure;
+constexpr int BadMonsterImage = formats::MonsterImageMagicFailure;
+constexpr int BadSave = formats::SaveFileFailure;
 }  // namespace failure
 
 struct PlayerState {

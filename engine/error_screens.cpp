@@ -36,9 +36,9 @@ const std::vector<const char*> NewToVekLines = {
   pc::endProgram(1);
 }
 
-void printLines(pc::Display& d, int color, const std::vector<const char*>& lines) {
+void printInColor(pc::Display& d, int color, const std::vector<const char*>& lines) {
   d.setColor(color);
-  for (const char* line : lines) d.printLine(line);
+  printLines(d, lines);
 }
 
 [[noreturn]] void showNumberedScreen(Engine& vek, const NumberedScreen& screen) {
@@ -50,8 +50,8 @@ void printLines(pc::Display& d, int color, const std::vector<const char*>& lines
   if (screen.blamesTheGame)
     d.printLine("This is a VEK run-time error and occured due to a bug in the game.");
   d.newLine();
-  printLines(d, Yellow, {screen.headline});
-  printLines(d, BrightWhite, screen.explanation);
+  printInColor(d, Yellow, {screen.headline});
+  printInColor(d, BrightWhite, screen.explanation);
   endAfterEnter(vek);
 }
 
@@ -148,9 +148,9 @@ void showBadSaveError(Engine& vek) {
 void showUnsupportedVideoError(Engine& vek) {
   vek.machine.setMode(pc::VideoMode::Text80);
   pc::Display& d = vek.display();
-  printLines(d, Red, {"Error: 89"});
-  printLines(d, Yellow, {"Unsupported Video"});
-  printLines(d, BrightWhite,
+  printInColor(d, Red, {"Error: 89"});
+  printInColor(d, Yellow, {"Unsupported Video"});
+  printInColor(d, BrightWhite,
              {"You have an unsupported video device such as CGA,",
               "monochrome, or Hercules. You must have EGA, VGA", "or MCGA to run VEK"});
   endAfterEnter(vek);
@@ -163,7 +163,7 @@ void showRunTimeError(Engine& vek) {
   d.print("Run Time error:");
   d.printLine(formats::screenNumber(vek.state.lastErrorCode));
   d.printLine("has occured. VEK will now terminate.");
-  printLines(d, BrightWhite, {"Press ENTER to quit"});
+  printInColor(d, BrightWhite, {"Press ENTER to quit"});
   endAfterEnter(vek);
 }
 

@@ -11,10 +11,6 @@ namespace engine {
 
 namespace {
 
-const std::string EnterKey = "\r";
-const std::string EscKey = "\x1b";
-const std::string UpKey = std::string("\0H", 2);
-const std::string DownKey = std::string("\0P", 2);
 const std::string Pointer = "\x10";
 
 constexpr int ItemCount = 6;
@@ -120,17 +116,17 @@ void showInventory(Engine& vek) {
     vek.machine.waitRetrace();
     d.locate(pointer + ItemRowOffset, 1);
     d.print(Pointer);
-    if (s.currentKey == UpKey || s.currentKey == DownKey) {
+    if (s.currentKey == keys::Up || s.currentKey == keys::Down) {
       d.locate(pointer + ItemRowOffset, 1);
       d.print(" ");
-      pointer += s.currentKey == UpKey ? -1 : 1;
+      pointer += s.currentKey == keys::Up ? -1 : 1;
       if (pointer > ItemCount) pointer = 1;
       if (pointer < 1) pointer = ItemCount;
-    } else if (s.currentKey == EscKey) {
+    } else if (s.currentKey == keys::Esc) {
       refreshMapView(vek);
       s.currentKey.clear();
       return;
-    } else if (s.currentKey == EnterKey) {
+    } else if (s.currentKey == keys::Enter) {
       useItem(vek, pointer);
     }
   }
@@ -147,11 +143,11 @@ void confirmQuit(Engine& vek) {
   for (;;) {
     s.currentKey = vek.machine.inkey();
     vek.machine.music().loopMidi();
-    if (s.currentKey == EscKey) {
+    if (s.currentKey == keys::Esc) {
       refreshMapView(vek);
       return;
     }
-    if (s.currentKey == EnterKey) {
+    if (s.currentKey == keys::Enter) {
       vek.machine.music().stopMidi();
       freeSong(vek, s.mapSong);
       s.quitRequested = 1;

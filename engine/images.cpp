@@ -40,13 +40,12 @@ void loadPlayerSprite(Engine& vek) {
   {
     formats::TextReader file = openImage(vek, "ego.vsp");
     const formats::ImageGrid sprite = formats::readSpriteImage(file);
+    // The mask keeps the background where the sprite has colour 0.
+    const formats::ImageGrid mask = formats::spriteMask(sprite);
     for (int y = 1; y <= TileSize; ++y)
       for (int x = 1; x <= TileSize; ++x) {
-        const int16_t color = sprite(x, y);
-        s.playerSpritePixels(SpriteFrame, x, y) = color;
-        // The mask keeps the background where the sprite has colour 0.
-        s.playerSpritePixels(MaskFrame, x, y) =
-            color == 0 ? formats::TransparentMaskValue : color;
+        s.playerSpritePixels(SpriteFrame, x, y) = sprite(x, y);
+        s.playerSpritePixels(MaskFrame, x, y) = mask(x, y);
       }
   }
   s.errorContext = context::None;

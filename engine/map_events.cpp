@@ -11,9 +11,6 @@ namespace engine {
 
 namespace {
 
-const std::string EnterKey = "\r";
-const std::string EscKey = "\x1b";
-
 constexpr int MessageTop = 21;
 constexpr int MessageBottom = 24;
 
@@ -47,11 +44,11 @@ void askYesNo(Engine& vek, const formats::MapEvent& event) {
   for (;;) {
     vek.machine.music().loopMidi();
     const std::string key = vek.machine.inkey();
-    if (key == EnterKey) {
+    if (key == keys::Enter) {
       d.printLine(s.map.eventTexts(event.eventParam1));
       return;
     }
-    if (key == EscKey) {
+    if (key == keys::Esc) {
       d.printLine(s.map.eventTexts(event.eventParam2));
       return;
     }
@@ -101,7 +98,7 @@ void checkMapEvents(Engine& vek) {
   EngineState& s = vek.state;
   pc::Display& d = vek.display();
   for (int e = 1; e <= 5; ++e) {
-    if (s.currentKey != EnterKey) continue;
+    if (s.currentKey != keys::Enter) continue;
     const formats::MapEvent event = s.map.mapEvents(e);
     if (!inReach(event, s.player)) continue;
 

@@ -12,22 +12,6 @@ namespace engine {
 
 namespace {
 
-std::string extendedKey(int scanCode) {
-  return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-const std::string UpKey = extendedKey(72);
-const std::string DownKey = extendedKey(80);
-const std::string LeftKey = extendedKey(75);
-const std::string RightKey = extendedKey(77);
-const std::string F1Key = extendedKey(59);
-const std::string F3Key = extendedKey(61);
-const std::string F5Key = extendedKey(63);
-const std::string F6Key = extendedKey(64);
-const std::string F7Key = extendedKey(65);
-const std::string TabKey = "\t";
-const std::string EscKey = "\x1b";
-
 // What movePlayer leaves in currentKey for the edge the player walks off.
 const std::string LeaveLeft = "LEFT";
 const std::string LeaveRight = "RIGHT";
@@ -138,13 +122,13 @@ void runMapStep(Engine& vek) {
   checkMapEvents(vek);
 
   // Each test sees currentKey as the screens before it left it.
-  if (s.currentKey == F6Key) showStatus(vek);
-  if (s.currentKey == F1Key) showControlsHelp(vek);
-  if (s.currentKey == F5Key) saveGameDialog(vek);
-  if (s.currentKey == F7Key) loadGameDialog(vek);
-  if (s.currentKey == TabKey) showInventory(vek);
+  if (s.currentKey == keys::F6) showStatus(vek);
+  if (s.currentKey == keys::F1) showControlsHelp(vek);
+  if (s.currentKey == keys::F5) saveGameDialog(vek);
+  if (s.currentKey == keys::F7) loadGameDialog(vek);
+  if (s.currentKey == keys::Tab) showInventory(vek);
 
-  if (s.currentKey == F3Key) {
+  if (s.currentKey == keys::F3) {
     if (s.debugLine == No) {
       s.debugLine = Yes;
       refreshMapView(vek);
@@ -152,7 +136,7 @@ void runMapStep(Engine& vek) {
       s.debugLine = No;
       refreshMapView(vek);
     }
-  } else if (s.currentKey == EscKey) {
+  } else if (s.currentKey == keys::Esc) {
     confirmQuit(vek);
   }
 }
@@ -177,13 +161,13 @@ void movePlayer(Engine& vek) {
   int dx = 0, dy = 0;
   bool atEdge = false;
   const std::string* leaving = nullptr;
-  if (s.currentKey == LeftKey) {
+  if (s.currentKey == keys::Left) {
     dx = -1, atEdge = p.playerX == 1, leaving = &LeaveLeft;
-  } else if (s.currentKey == RightKey) {
+  } else if (s.currentKey == keys::Right) {
     dx = 1, atEdge = p.playerX == MapColumns, leaving = &LeaveRight;
-  } else if (s.currentKey == UpKey) {
+  } else if (s.currentKey == keys::Up) {
     dy = -1, atEdge = p.playerY == 1, leaving = &LeaveUp;
-  } else if (s.currentKey == DownKey) {
+  } else if (s.currentKey == keys::Down) {
     dy = 1, atEdge = p.playerY == MapRows, leaving = &LeaveDown;
   } else {
     return;

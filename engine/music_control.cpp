@@ -28,7 +28,7 @@ void warn(Engine& vek, const char* headline, const std::vector<const char*>& lin
   d.setColor(14);
   d.printLine(headline);
   d.setColor(15);
-  for (const char* line : lines) d.printLine(line);
+  printLines(d, lines);
   d.newLine();
   d.newLine();
   d.printLine("Press C to Continue or Q to Quit");

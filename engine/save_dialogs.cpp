@@ -52,10 +52,6 @@ void restore(EngineState& s, const formats::SaveRecord& r) {
   for (int i = 1; i <= 6; ++i) p.itemCount(i) = r.itemCount(i);
 }
 
-void printLines(pc::Display& d, std::initializer_list<const char*> lines) {
-  for (const char* line : lines) d.printLine(line);
-}
-
 // The dialogs' common part: the saved games, the Enter wait, the instructions and the typed file
 // name, exactly as the answer gives it. A name of blanks alone is no name: the map is shown again
 // and the answer is empty.

@@ -13,10 +13,6 @@ namespace engine {
 
 namespace {
 
-const std::string EnterKey = "\r";
-const std::string UpKey = std::string(1, '\0') + static_cast<char>(72);
-const std::string DownKey = std::string(1, '\0') + static_cast<char>(80);
-
 constexpr int MenuColor = 12;
 constexpr int MenuBackground = 4;
 constexpr int PointerColor = 9;
@@ -173,12 +169,12 @@ void runOptionsMenu(Engine& vek) {
     vek.machine.waitRetrace();
 
     // The pointer of this pass shows the choice before the key; the next pass shows the new one.
-    if (s.currentKey == DownKey) ++choice;
-    if (s.currentKey == UpKey) --choice;
+    if (s.currentKey == keys::Down) ++choice;
+    if (s.currentKey == keys::Up) --choice;
     if (choice < StartNewGame) choice = ExitGame;
     if (choice > ExitGame) choice = StartNewGame;
 
-    if (s.currentKey != EnterKey) continue;
+    if (s.currentKey != keys::Enter) continue;
     switch (choice) {
       case StartNewGame: chosen = true; break;
       case RestoreOldGame:

@@ -8,7 +8,6 @@ namespace formats {
 
 namespace {
 
-
 // True when this line, followed by another, reads back as exactly `name` and leaves the next
 // line untouched.
 bool carriesName(const std::string& line, const std::string& name) {
@@ -165,13 +164,9 @@ std::string gameDataFileBytes(const GameDataAnswers& a) {
   }
   text(a.startMapFile);
 
-  // Every line is encoded before any byte of the file exists.
-  std::vector<std::string> lines;
-  lines.reserve(values.size());
-  for (const std::string& v : values) lines.push_back(encodedLine(v));
-
+  // Every number has its text before the first line is encoded.
   std::string out = textLine(GameDataMagicBytes);
-  for (const std::string& line : lines) out += line;
+  for (const std::string& v : values) writeEncodedLine(out, v);
   return out;
 }
 

@@ -20,9 +20,7 @@ GameIdentity gameIdentity(const GameData& data) {
 }
 
 bool operator==(const SaveRecord& a, const SaveRecord& b) {
-  for (int i = 0; i <= 6; ++i)
-    if (a.itemCount(i) != b.itemCount(i)) return false;
-  return a.prevMap == b.prevMap && a.curMap == b.curMap && a.playerX == b.playerX &&
+  return a.itemCount == b.itemCount && a.prevMap == b.prevMap && a.curMap == b.curMap && a.playerX == b.playerX &&
          a.playerY == b.playerY && a.playerLevel == b.playerLevel && a.playerHp == b.playerHp &&
          a.equippedWeapon == b.equippedWeapon && a.equippedShield == b.equippedShield &&
          a.equippedArmor == b.equippedArmor && a.playerName == b.playerName &&
@@ -52,15 +50,15 @@ SaveRecord readSaveFile(TextReader& in, const GameIdentity& game) {
   std::vector<std::string> f(SaveFieldCount + 1);  // f[1] to f[27], as the fields are counted
   for (int i = 1; i <= SaveFieldCount; ++i) f[i] = in.readTextField();
 
+  auto text = [&](int i) { return decodeFieldText(f[i]); };
+  auto number = [&](int i) { return textToInt16(text(i)); };
+  auto name = [&](int i) { return fixedWidth(text(i), SaveNameWidth); };
+
   if (f[1] != SaveMagic) pc::fail(SaveFileFailure);
   if (f[2] != SaveMarker) pc::fail(SaveFileFailure);
-  if (decodeFieldText(f[3]) != game.gameTitle || decodeFieldText(f[4]) != game.gameAuthor ||
-      decodeFieldText(f[5]) != game.gameVersion || decodeFieldText(f[6]) != game.gameYear)
+  if (text(3) != game.gameTitle || text(4) != game.gameAuthor || text(5) != game.gameVersion ||
+      text(6) != game.gameYear)
     pc::fail(SaveFileFailure);
-
-  auto text = [&](int i) { return decodeFieldText(f[i]); };
-  auto number = [&](int i) { return textToInt16(decodeFieldText(f[i])); };
-  auto name = [&](int i) { return fixedWidth(decodeFieldText(f[i]), SaveNameWidth); };
 
   SaveRecord r;
   r.prevMap = text(7);

@@ -85,6 +85,19 @@ inline std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+// The lines of a file's bytes split at each CR LF, without them (a last line may lack its end).
+inline std::vector<std::string> crlfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
 // A test that runs in a fresh directory of its own, made current for it and removed afterwards.
 class ScratchDirectoryTest : public ::testing::Test {
  protected:

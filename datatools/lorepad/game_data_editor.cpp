@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/map_file.h"
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/display.h"
@@ -40,6 +41,20 @@ float numberAnswer(GameDataEditor& ed) { return formats::readNumberAnswer(ed.con
 
 float numberAnswer(GameDataEditor& ed, std::string_view prompt) {
   return formats::readNumberAnswer(ed.console, prompt, true);
+}
+
+// One coordinate of the start cell, asked again until it lies in 1..highest; every asking starts
+// after its blank lines.
+float askStartCoordinate(GameDataEditor& ed, int blankLines, std::string_view axis, int highest) {
+  const std::string range = "1-" + std::to_string(highest);
+  for (;;) {
+    for (int i = 0; i < blankLines; ++i) ed.machine.display().newLine();
+    printLine(ed, "Name the " + std::string(axis) +
+                      " position of where to place the player at startup (" + range + ")");
+    const float answer = numberAnswer(ed);
+    if (!(answer > highest || answer < 1)) return answer;
+    printLine(ed, "Must be " + range);
+  }
 }
 
 void createTileList(GameDataEditor& ed) {
@@ -123,27 +138,8 @@ void editGameData(GameDataEditor& ed) {
   printLine(ed, "What is the year this game was made");
   a.gameYear = textAnswer(ed);
 
-  for (;;) {
-    d.newLine();
-    d.newLine();
-    printLine(ed, "Name the x position of where to place the player at startup (1-20)");
-    a.startX = numberAnswer(ed);
-    if (a.startX > 20 || a.startX < 1) {
-      printLine(ed, "Must be 1-20");
-      continue;
-    }
-    break;
-  }
-  for (;;) {
-    d.newLine();
-    printLine(ed, "Name the y position of where to place the player at startup (1-12)");
-    a.startY = numberAnswer(ed);
-    if (a.startY > 12 || a.startY < 1) {
-      printLine(ed, "Must be 1-12");
-      continue;
-    }
-    break;
-  }
+  a.startX = askStartCoordinate(ed, 2, "x", formats::MapColumns);
+  a.startY = askStartCoordinate(ed, 1, "y", formats::MapRows);
 
   d.newLine();
   d.newLine();

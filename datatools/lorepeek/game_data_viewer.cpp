@@ -81,6 +81,9 @@ void endScreen(GameDataViewer& v, std::string_view waitLine) {
 
 std::string screenNumber(int n) { return formats::screenNumber(n); }
 
+// The level and monster tables show three rows a screen: rows 4, 7 and 10 begin a new one.
+bool beginsScreen(int row) { return row == 4 || row == 7 || row == 10; }
+
 [[noreturn]] void endAfterMessage(GameDataViewer& v) {
   waitForKeyLeftPending(v);
   pc::endProgram(1);
@@ -161,8 +164,7 @@ void showStartAndLevelPages(GameDataViewer& v) {
   printLine(v, "Player's Starting X coordinate: " + startX);
   printLine(v, "Player's Starting Y coordinate: " + startY);
   for (int level = 1; level <= 10; ++level) {
-    if (level == 4 || level == 7 || level == 10)
-      endScreen(v, "Press Enter to Continue Reading the File");
+    if (beginsScreen(level)) endScreen(v, "Press Enter to Continue Reading the File");
     readValue(v, levelMaxHp);
     readValue(v, levelStrength);
     readValue(v, levelAgility);
@@ -231,8 +233,7 @@ void showMonsterPagesAndStartMap(GameDataViewer& v) {
   std::string monsterName, monsterHp, monsterAttack, monsterDefense, monsterAgility;
   std::string monsterImageFile, startMapFile;
   for (int monster = 1; monster <= 10; ++monster) {
-    if (monster == 4 || monster == 7 || monster == 10)
-      endScreen(v, "Press Enter to Continue Reading the File");
+    if (beginsScreen(monster)) endScreen(v, "Press Enter to Continue Reading the File");
     readValue(v, monsterName);
     readValue(v, monsterHp);
     readValue(v, monsterAttack);

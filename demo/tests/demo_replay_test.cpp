@@ -16,12 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testsupport::splitLines;
 
 class DemoReplay : public ::testing::Test {
  protected:
@@ -45,7 +40,7 @@ class DemoReplay : public ::testing::Test {
   // Row `row` (from 1) of a snapshot's text screen.
   static std::string row(const std::string& snap, int row) {
     const std::vector<std::string> rows =
-        linesOf(testsupport::readFileBytes(dir_ / "snaps" / (snap + ".txt")));
+        splitLines(testsupport::readFileBytes(dir_ / "snaps" / (snap + ".txt")));
     return row <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row - 1)] : "";
   }
 
@@ -58,10 +53,10 @@ int DemoReplay::status_ = -1;
 
 TEST_F(DemoReplay, PlaysToAConfirmedQuitAndTheClosingScreen) {
   EXPECT_EQ(status_, 0) << testsupport::readFileBytes(dir_ / "err.txt");
-  const std::vector<std::string> out = linesOf(testsupport::readFileBytes(dir_ / "out.txt"));
+  const std::vector<std::string> out = splitLines(testsupport::readFileBytes(dir_ / "out.txt"));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0], "Thank you for using VEK");
-  const std::vector<std::string> trace = linesOf(testsupport::readFileBytes(dir_ / "trace.txt"));
+  const std::vector<std::string> trace = splitLines(testsupport::readFileBytes(dir_ / "trace.txt"));
   ASSERT_GE(trace.size(), 3u);
   EXPECT_EQ(trace[trace.size() - 3], "delete temp.vsv");
   EXPECT_EQ(trace.back(), "exit 0");
@@ -107,7 +102,7 @@ TEST_F(DemoReplay, EveryStepShowsOnTheScreen) {
 
 TEST_F(DemoReplay, EachPlaceHasItsSongAndTheSharedOneRunsOn) {
   std::vector<std::string> played;
-  for (const std::string& line : linesOf(testsupport::readFileBytes(dir_ / "trace.txt")))
+  for (const std::string& line : splitLines(testsupport::readFileBytes(dir_ / "trace.txt")))
     if (line.rfind("song play ", 0) == 0)
       played.push_back(line.substr(10, line.find(' ', 10) - 10));
   // The forest shares the meadow's song, so walking in starts nothing new; every battle gives the
@@ -120,7 +115,7 @@ TEST_F(DemoReplay, EachPlaceHasItsSongAndTheSharedOneRunsOn) {
 TEST_F(DemoReplay, TheSaveHoldsTheGameAndThePlaceItWasMadeIn) {
   const std::string save = testsupport::readFileBytes(dir_ / "game" / "quest.vsv");
   EXPECT_EQ(save.substr(0, 10), std::string("\"VEK\0SAVE\"", 10));
-  EXPECT_EQ(linesOf(save).size(), 3u);
+  EXPECT_EQ(splitLines(save).size(), 3u);
 }
 
 }  // namespace

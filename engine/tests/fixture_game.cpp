@@ -11,6 +11,7 @@
 #include "pc/midi_writer.h"
 #include "pc/music.h"
 #include "pc/program.h"
+#include "testsupport/test_support.h"
 
 namespace engine::testing {
 
@@ -256,8 +257,7 @@ VekRun FixtureGame::runRoutine(const std::string& script,
                                 if (prepare) prepare(vek);
                                 routine(vek);
                               });
-  std::istringstream lines(readWholeFile(outDir / "trace.txt"));
-  for (std::string line; std::getline(lines, line);) r.trace.push_back(line);
+  r.trace = testsupport::splitLines(readWholeFile(outDir / "trace.txt"));
   return r;
 }
 
@@ -274,8 +274,7 @@ VekRun FixtureGame::runInPlace(const std::string& script,
     r.status = 1;
     r.failure = f.number;
   }
-  std::istringstream lines(readWholeFile(outDir / "trace.txt"));
-  for (std::string line; std::getline(lines, line);) r.trace.push_back(line);
+  r.trace = testsupport::splitLines(readWholeFile(outDir / "trace.txt"));
   return r;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/tests/fixture_game.h"
+#include "testsupport/test_support.h"
 
 namespace engine {
 namespace {
@@ -205,10 +206,7 @@ TEST(ClosingScreen, AMarkerAlreadyGoneDoesNotStopIt) {
 // ---- the real program ----
 
 std::vector<std::string> linesOf(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return testsupport::splitLines(testsupport::readFileBytes(file));
 }
 
 // Runs bin/vek in the game's directory under the replay host, as a user's test script would.

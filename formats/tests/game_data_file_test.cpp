@@ -12,21 +12,10 @@
 namespace formats {
 namespace {
 
+using testsupport::crlfLines;
 using testsupport::failureOf;
 
 using namespace std::string_literals;
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string out;
@@ -73,7 +62,7 @@ GameData readBytes(const std::string& bytes) {
 
 TEST(GameDataFile, WritesTheMagicAnd160EncodedLines) {
   const GameDataAnswers a = sampleAnswers();
-  const std::vector<std::string> lines = linesOf(gameDataFileBytes(a));
+  const std::vector<std::string> lines = crlfLines(gameDataFileBytes(a));
   ASSERT_EQ(lines.size(), 161u);
   EXPECT_EQ(lines[0], "VEK\0GaMe.VeK"s);
   EXPECT_EQ(decodeFieldText(lines[1]), a.gameTitle);
@@ -92,7 +81,7 @@ TEST(GameDataFile, WritesNumbersAsTheirShortestText) {
     GameDataAnswers a = sampleAnswers();
     a.monsters(4).monsterDefense = value;
     // Monster 4's defence is line 101 + 3 * 6 + 3.
-    EXPECT_EQ(decodeFieldText(linesOf(gameDataFileBytes(a))[100 + 18 + 3]), text) << value;
+    EXPECT_EQ(decodeFieldText(crlfLines(gameDataFileBytes(a))[100 + 18 + 3]), text) << value;
   }
 }
 
@@ -175,7 +164,7 @@ TEST(GameDataFile, Line57MayHoldAnything) {
   const std::string good = gameDataFileBytes(sampleAnswers());
   const GameData expected = readBytes(good);
   for (const std::string& junk : {""s, "not a number"s, "\x01\x02\x7f"s, "\xff\xfe"s, "1E+99"s}) {
-    std::vector<std::string> lines = linesOf(good);
+    std::vector<std::string> lines = crlfLines(good);
     lines[56] = junk;
     EXPECT_EQ(readBytes(joinLines(lines)), expected) << junk;
   }
@@ -239,13 +228,13 @@ TEST(GameDataFile, AShortFileFailsWithInputPastEnd) {
   GameData d;
   EXPECT_EQ(failureOf([&] { readGameHeader(magicOnly, d); }), pc::failure::InputPastEndOfFile);
   // Cut after line 160: the start map is missing.
-  std::vector<std::string> lines = linesOf(gameDataFileBytes(sampleAnswers()));
+  std::vector<std::string> lines = crlfLines(gameDataFileBytes(sampleAnswers()));
   lines.pop_back();
   EXPECT_EQ(failureOf([&] { readBytes(joinLines(lines)); }), pc::failure::InputPastEndOfFile);
 }
 
 TEST(GameDataFile, ANumberLineWithoutANumberReadsAsZero) {
-  std::vector<std::string> lines = linesOf(gameDataFileBytes(sampleAnswers()));
+  std::vector<std::string> lines = crlfLines(gameDataFileBytes(sampleAnswers()));
   lines[5] = encodeFieldText("");        // start column
   lines[6] = encodeFieldText("twelve");  // start row
   const GameData d = readBytes(joinLines(lines));

@@ -12,21 +12,10 @@
 namespace formats {
 namespace {
 
+using testsupport::crlfLines;
 using testsupport::failureOf;
 
 using namespace std::string_literals;
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 std::string join(const std::vector<std::string>& fields, const std::string& separator) {
   std::string out;
@@ -73,7 +62,7 @@ TEST(MapFile, RoundTripsEveryValue) {
 
 TEST(MapFile, WritesOneFieldALine) {
   const MapData m = sampleMap();
-  const std::vector<std::string> lines = linesOf(mapFileBytes(m));
+  const std::vector<std::string> lines = crlfLines(mapFileBytes(m));
   ASSERT_EQ(lines.size(), 80u);
   EXPECT_EQ(lines[0], "VeKMaP");
   ASSERT_EQ(lines[1].size(), 240u);
@@ -91,7 +80,7 @@ TEST(MapFile, WritesOneFieldALine) {
 
 TEST(MapFile, TheSpreadOfFieldsOverLinesDoesNotMatter) {
   const MapData m = sampleMap();
-  const std::vector<std::string> fields = linesOf(mapFileBytes(m));
+  const std::vector<std::string> fields = crlfLines(mapFileBytes(m));
   EXPECT_EQ(readBytes(join(fields, ",")), m);
   std::vector<std::string> halves = {join({fields.begin(), fields.begin() + 40}, ","),
                                      join({fields.begin() + 40, fields.end()}, " , ")};
@@ -116,7 +105,7 @@ TEST(MapFile, ChecksTheMagicExactly) {
   }
 }
 
-std::vector<std::string> sampleFields() { return linesOf(mapFileBytes(sampleMap())); }
+std::vector<std::string> sampleFields() { return crlfLines(mapFileBytes(sampleMap())); }
 
 TEST(MapFile, StoresTileCodesAsRead) {
   const std::vector<std::pair<unsigned char, int>> cases = {
@@ -208,7 +197,7 @@ TEST(MapFile, KeepsElementZeroAndOverwritesEverythingElse) {
 
 TEST(MapFile, AFailedReadLeavesTheMapAsItWas) {
   const MapData before = sampleMap();
-  std::vector<std::string> f = linesOf(mapFileBytes(MapData{}));
+  std::vector<std::string> f = crlfLines(mapFileBytes(MapData{}));
   f.pop_back();
   MapData m = before;
   TextReader in(join(f, "\r\n"));

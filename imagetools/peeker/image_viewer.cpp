@@ -125,7 +125,7 @@ bool askImageFileName(ImageViewer& v) {
 void readImageFile(ImageViewer& v) {
   formats::TextReader in(v.machine.dos().readFile(v.fileName));
   formats::ViewedImage image = formats::readAnyImage(in);
-  v.imageKind = static_cast<int>(image.kind);
+  v.imageKind = image.kind;
   switch (image.kind) {
     case formats::ImageKind::Tile:
       v.tilePixels = std::move(image.pixels);
@@ -172,10 +172,10 @@ void runImageViewer(pc::Machine& machine, const std::vector<std::string>& args) 
 
   readImageFile(v);
   switch (v.imageKind) {
-    case 1: showTile(v); break;
-    case 2: previewSprite(v); break;
-    case 3: showMonsterImage(v); break;
-    default: reportUnrecognisedFile(v); break;
+    case formats::ImageKind::Tile: showTile(v); break;
+    case formats::ImageKind::Sprite: previewSprite(v); break;
+    case formats::ImageKind::MonsterImage: showMonsterImage(v); break;
+    case formats::ImageKind::None: reportUnrecognisedFile(v); break;
   }
 }
 

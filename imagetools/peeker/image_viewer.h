@@ -21,7 +21,7 @@ struct ImageViewer {
 
   pc::Machine& machine;
   formats::MachineConsole console;
-  int imageKind = 0;  // 0 not recognised, 1 tile, 2 sprite, 3 monster image
+  formats::ImageKind imageKind = formats::ImageKind::None;
   std::string fileName;
   bool solid = false;
   formats::ImageGrid tilePixels{formats::TileSize, formats::TileSize};
@@ -38,8 +38,8 @@ struct ImageViewer {
 void runImageViewer(pc::Machine& machine, const std::vector<std::string>& args);
 // The question for the file name after the three listings; false when the answer is empty.
 bool askImageFileName(ImageViewer& viewer);
-// Reads the named file and decodes it into the grid of its kind; imageKind stays 0 when the
-// magic is not one of the three.
+// Reads the named file and decodes it into the grid of its kind; imageKind stays None when
+// the magic is not one of the three.
 void readImageFile(ImageViewer& viewer);
 // The preview's backdrop: 20 x 12 blocks, each in a random colour 1 to 15.
 void drawPreviewScene(ImageViewer& viewer);

@@ -67,9 +67,7 @@ struct ImageEditor {
   std::string pendingKey;
   // The save dialogue's values.
   uint8_t solidFlag = formats::WalkableTileMark;
-  std::string magicText;
   std::string fileName;
-  std::string pixelText;
 };
 
 // The whole program: start-up, painting until Esc, the save question and dialogue.
@@ -92,11 +90,5 @@ std::string lowerCaseKey(std::string key);
 bool askToSave(ImageEditor& editor);
 void saveTileOrSprite(ImageEditor& editor);
 void saveMonsterImage(ImageEditor& editor);
-
-void makeTileMagic(ImageEditor& editor);
-void makeSpriteMagic(ImageEditor& editor);
-void makeMonsterMagic(ImageEditor& editor);
-// One byte per pixel, colour + 160, rows from the top, each row from the left.
-std::string buildPixelText(const formats::ImageGrid& grid);
 
 }  // namespace pixel_editor

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/text_rules.h"
+#include "formats/image_files.h"
 #include "formats/typed_answer.h"
 #include "imagetools/pixel_editor/image_editor.h"
 #include "pc/display.h"
@@ -38,9 +38,7 @@ void askFileName(ImageEditor& ed, std::string_view prompt) {
 
 // The whole file is built first and written in one go; an existing file of that name is replaced
 // only by a complete new one, so a full disk cannot leave it half written.
-void writeImageFile(ImageEditor& ed, const std::string& line) {
-  std::string bytes;
-  formats::writeTextLine(bytes, line);
+void writeImageFile(ImageEditor& ed, const std::string& bytes) {
   ed.machine.dos().writeFileReplacing(ed.fileName, bytes);
 }
 
@@ -51,44 +49,24 @@ bool askToSave(ImageEditor& ed) {
   return waitForChoice(ed, "yn") == 'y';
 }
 
-void makeTileMagic(ImageEditor& ed) { ed.magicText = std::string(formats::TileMagicBytes); }
-void makeSpriteMagic(ImageEditor& ed) { ed.magicText = std::string(formats::SpriteMagicBytes); }
-void makeMonsterMagic(ImageEditor& ed) {
-  ed.magicText = std::string(formats::MonsterImageMagicBytes);
-}
-
-std::string buildPixelText(const formats::ImageGrid& grid) {
-  std::string text;
-  text.reserve(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
-  for (int y = 1; y <= grid.height; ++y)
-    for (int x = 1; x <= grid.width; ++x)
-      text.push_back(static_cast<char>(grid(x, y) + formats::PixelCodeBase));
-  return text;
-}
-
 void saveTileOrSprite(ImageEditor& ed) {
   printLines(ed, {"Select the type of file below", "[T]ile   ", "[S]prite    "});
   if (waitForChoice(ed, "ts") == 't') {
     printLines(ed, {"Is the tile solid or walkable?", "[S]olid        ", "[W]alkable      "});
     ed.solidFlag =
         waitForChoice(ed, "sw") == 's' ? formats::SolidTileMark : formats::WalkableTileMark;
-    makeTileMagic(ed);
     askFileName(ed, "Filename?    ");
-    ed.pixelText = buildPixelText(ed.imageGrid);
-    writeImageFile(ed, ed.magicText + static_cast<char>(ed.solidFlag) + ed.pixelText);
+    writeImageFile(ed,
+                   formats::tileImageBytes(ed.imageGrid, ed.solidFlag == formats::SolidTileMark));
   } else {
-    makeSpriteMagic(ed);
     askFileName(ed, "Filename?   ");
-    ed.pixelText = buildPixelText(ed.imageGrid);
-    writeImageFile(ed, ed.magicText + ed.pixelText);
+    writeImageFile(ed, formats::spriteImageBytes(ed.imageGrid));
   }
 }
 
 void saveMonsterImage(ImageEditor& ed) {
-  makeMonsterMagic(ed);
   askFileName(ed, "Filename?");
-  ed.pixelText = buildPixelText(ed.imageGrid);
-  writeImageFile(ed, ed.magicText + ed.pixelText);
+  writeImageFile(ed, formats::monsterImageBytes(ed.imageGrid));
 }
 
 }  // namespace pixel_editor

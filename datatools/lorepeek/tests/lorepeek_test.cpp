@@ -24,22 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using formats::trimRight;
 using testsupport::readFileBytes;
+using testsupport::splitLines;
 using testsupport::writeFileBytes;
 
 using Lines = std::vector<std::string>;
-
-Lines splitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string trimRight(std::string t) {
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
 
 // A screen as the eye compares it: blanks at the ends of rows and empty rows at the bottom
 // do not show.
@@ -220,20 +210,11 @@ std::string screenByScreenScript(int enters = 14) {
 
 // ---- the fixture --------------------------------------------------------------------------
 
-class Lorepeek : public ::testing::Test {
+class Lorepeek : public testsupport::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lorepeek_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    ScratchDirectoryTest::SetUp();
     fs::create_directories(dir_ / "snaps");
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
 
   // Runs the viewer on the script in process; answers the exit status. The plain lines it
@@ -271,7 +252,6 @@ class Lorepeek : public ::testing::Test {
 
   Lines printed;
   std::string keyLeft;
-  fs::path dir_, old_;
 };
 
 // ---- whole files, cut files, odd values ---------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "formats/bsave_picture.h"
 #include "formats/image_files.h"
+#include "formats/text_rules.h"
 #include "imagetools/grab/image_importer.h"
 #include "pc/display.h"
 #include "pc/failure.h"
@@ -73,10 +74,8 @@ class Grab : public testsupport::ScratchDirectoryTest {
       graphics = d.isGraphics();
       frame.assign(d.framebuffer(), d.framebuffer() + pc::Display::Width * pc::Display::Height);
       rows.clear();
-      for (int r = 1; r <= pc::Display::TextRows; ++r) {
-        std::string t = d.rowText(r);
-        rows.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
-      }
+      for (int r = 1; r <= pc::Display::TextRows; ++r)
+        rows.push_back(formats::trimRight(d.rowText(r)));
     };
     failure = 0;
     const int status = pc::runProgramOn(
@@ -93,9 +92,7 @@ class Grab : public testsupport::ScratchDirectoryTest {
           }
           keep(m);
         });
-    screen.clear();
-    std::istringstream in(text.str());
-    for (std::string line; std::getline(in, line);) screen.push_back(line);
+    screen = testsupport::splitLines(text.str());
     return status;
   }
 

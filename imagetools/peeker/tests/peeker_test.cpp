@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/image_files.h"
+#include "formats/text_rules.h"
 #include "imagetools/peeker/image_viewer.h"
 #include "pc/display.h"
 #include "pc/dos.h"
@@ -75,10 +76,7 @@ class Peeker : public testsupport::ScratchDirectoryTest {
   int pixel(int x, int y) const {
     return frame.at(static_cast<size_t>(y) * pc::Display::Width + static_cast<size_t>(x));
   }
-  std::string row(int r) const {
-    std::string t = rows.at(static_cast<size_t>(r - 1));
-    return t.substr(0, t.find_last_not_of(' ') + 1);
-  }
+  std::string row(int r) const { return formats::trimRight(rows.at(static_cast<size_t>(r - 1))); }
   int lineOf(const std::string& line) const {
     for (size_t i = 0; i < screen.size(); ++i)
       if (screen[i] == line) return static_cast<int>(i);

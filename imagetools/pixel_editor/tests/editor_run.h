@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
@@ -12,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/text_rules.h"
 #include "imagetools/pixel_editor/image_editor.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "testsupport/test_support.h"
 
 namespace pixel_editor::testing {
 
@@ -55,11 +56,7 @@ struct EditorRun {
     }
   }
   pc::Display& display() { return machine->display(); }
-  std::string rowText(int row) {
-    std::string t = machine->display().rowText(row);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-  }
+  std::string rowText(int row) { return formats::trimRight(machine->display().rowText(row)); }
 
   std::ostringstream errors;
   std::unique_ptr<pc::Machine> machine;
@@ -78,26 +75,11 @@ inline int runWholeProgram(const EditorValues& values, const std::string& script
 }
 
 // Each test in a fresh empty current directory.
-class InTempDir : public ::testing::Test {
+class InTempDir : public testsupport::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pixel_editor_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   int filesInDirectory() const {
     return static_cast<int>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-
-  fs::path dir_, old_;
 };
 
 }  // namespace pixel_editor::testing

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/text_rules.h"
 #include "manager/hubmenu/manager_menu.h"
 #include "pc/display.h"
 #include "pc/host.h"
@@ -66,28 +67,18 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-std::string trimmedRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The manager run in a scratch game directory that holds the two batch files, with the child
 // probe on PATH under the name of every program the menu starts.
-class Hubmenu : public ::testing::Test {
+class Hubmenu : public testsupport::ScratchDirectoryTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("hubmenu_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    ScratchDirectoryTest::SetUp();
     fs::create_directories(dir_ / "programs");
     for (const char* name : {"vek", "celldraw", "peeker", "lorepad", "lorepeek", "foepaint",
                              "cellgrab", "herograb", "foegrab", "atlaspad"})
       fs::copy_file(CHILD_PROBE, dir_ / "programs" / name);
     for (const char* batch : {"VEK.BAT", "vekdata.vdt"})
       fs::copy_file(fs::path(VEK_SOURCE_DIR) / "manager" / batch, dir_ / batch);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
     ::setenv("PATH", (dir_ / "programs").c_str(), 1);
@@ -96,8 +87,7 @@ class Hubmenu : public ::testing::Test {
   void TearDown() override {
     ::setenv("PATH", oldPath_.c_str(), 1);
     ::unsetenv("HUBMENU_CHILD_LOG");
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    ScratchDirectoryTest::TearDown();
   }
 
   // Runs the manager on the script; answers the exit status. Afterwards `output` holds the lines
@@ -119,7 +109,7 @@ class Hubmenu : public ::testing::Test {
     output = splitLines(text.str());
     screen.clear();
     for (int row = 1; row <= pc::Display::TextRows; ++row)
-      screen.push_back(trimmedRight(machine.display().rowText(row)));
+      screen.push_back(formats::trimRight(machine.display().rowText(row)));
     return status;
   }
 
@@ -145,7 +135,6 @@ class Hubmenu : public ::testing::Test {
   }
 
   std::vector<std::string> output, screen;
-  fs::path dir_, old_;
   std::string oldPath_;
 };
 
