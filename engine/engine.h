@@ -15,15 +15,15 @@ namespace keys {
 inline const std::string Enter = "\r";
 inline const std::string Esc = "\x1b";
 inline const std::string Tab = "\t";
-inline const std::string Up = std::string("\0H", 2);
-inline const std::string Down = std::string("\0P", 2);
-inline const std::string Left = std::string("\0K", 2);
-inline const std::string Right = std::string("\0M", 2);
-inline const std::string F1 = std::string("\0;", 2);
-inline const std::string F3 = std::string("\0=", 2);
-inline const std::string F5 = std::string("\0?", 2);
-inline const std::string F6 = std::string("\0@", 2);
-inline const std::string F7 = std::string("\0A", 2);
+inline const std::string Up = pc::extendedKey(72);
+inline const std::string Down = pc::extendedKey(80);
+inline const std::string Left = pc::extendedKey(75);
+inline const std::string Right = pc::extendedKey(77);
+inline const std::string F1 = pc::extendedKey(59);
+inline const std::string F3 = pc::extendedKey(61);
+inline const std::string F5 = pc::extendedKey(63);
+inline const std::string F6 = pc::extendedKey(64);
+inline const std::string F7 = pc::extendedKey(65);
 }  // namespace keys
 
 // ---- vek.cpp: start-up, main loop, closing ----
