@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/display.h"
+#include "pc/keys.h"
 
 namespace pc {
 
@@ -32,11 +33,6 @@ struct ProgramEnd {
   int status = 0;
 };
 [[noreturn]] void endProgram(int status);
-
-// An extended key as the keyboard reads give it: NUL and the scan code.
-inline std::string extendedKey(int scanCode) {
-  return std::string(1, '\0') + static_cast<char>(scanCode);
-}
 
 // The engine's random number source: seeded from the clock, one value in [0, 1) per draw.
 // Deterministic for a seed, so a replay with a fixed clock repeats every draw.
