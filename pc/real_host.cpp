@@ -116,6 +116,7 @@ class RealHost : public Host {
 
   bool pollKey(Display& display, std::string& key) override {
     display_ = &display;
+    window_.mousePassEnded();
     if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
     endIfClosed();
     const bool got = windowShown() ? (presentIfDue(), window_.popKey(key)) : terminal_.pollKey(key);
@@ -125,6 +126,7 @@ class RealHost : public Host {
 
   bool keyWaiting(Display& display) override {
     display_ = &display;
+    window_.mousePassEnded();
     if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
     endIfClosed();
     if (windowShown()) {
