@@ -95,23 +95,22 @@ std::string dosKeyFromSdl(SDL_Keycode sym, uint16_t mod, bool textInput) {
   return "";
 }
 
-std::vector<ScaleTap> sharpScaleTaps(int sourceSize, int targetSize) {
+std::vector<ScaleTap> areaScaleTaps(int sourceSize, int targetSize) {
   std::vector<ScaleTap> taps(static_cast<size_t>(std::max(targetSize, 0)));
   if (sourceSize <= 0 || targetSize <= 0) return taps;
-  // Scaled by n first (nearest), then linearly to the target: the blend falls only where two
-  // of the n copies of different source pixels meet.
-  const int n = std::max(1, targetSize / sourceSize);
-  for (int i = 0; i < targetSize; ++i) {
-    const double p = (i + 0.5) * sourceSize / targetSize * n - 0.5;
-    const int k = static_cast<int>(std::floor(p));
-    const int s0 = std::clamp(k < 0 ? -1 : k / n, 0, sourceSize - 1);
-    const int s1 = std::clamp((k + 1) / n, 0, sourceSize - 1);
-    ScaleTap& t = taps[static_cast<size_t>(i)];
-    t.first = s0;
-    if (s1 == s0) continue;
-    const int w = static_cast<int>(std::lround((p - k) * 256));
-    if (w >= 256) t.first = s1;
-    else t.weight = std::max(w, 0);
+  // Target pixel i spans [i, i + 1) * sourceSize / targetSize of the source; in whole numbers,
+  // everything is counted in units of 1 / targetSize of a source pixel.
+  const long s = sourceSize, t = targetSize;
+  for (long i = 0; i < t; ++i) {
+    const long start = i * s, end = (i + 1) * s;
+    const long first = start / t, edge = (first + 1) * t;
+    ScaleTap& tap = taps[static_cast<size_t>(i)];
+    tap.first = static_cast<int>(first);
+    if (end <= edge || first + 1 >= s) continue;
+    // Only when the picture shrinks can a pixel span more than two; it then takes the next one.
+    const long w = std::min(end - edge, t) * 256 / (end - start);
+    if (w >= 256) tap.first = static_cast<int>(first + 1);
+    else tap.weight = static_cast<int>(w);
   }
   return taps;
 }
@@ -507,8 +506,8 @@ void SdlWindow::present(const Display& display) {
   shownPalette_.swap(nextPalette_);
   if (resized) {
     picture_ = pictureRect(surface->w, surface->h);
-    columns_ = sharpScaleTaps(Display::Width, picture_.w);
-    rows_ = sharpScaleTaps(Display::Height, picture_.h);
+    columns_ = areaScaleTaps(Display::Width, picture_.w);
+    rows_ = areaScaleTaps(Display::Height, picture_.h);
     shownWidth_ = surface->w;
     shownHeight_ = surface->h;
   }

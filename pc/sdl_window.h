@@ -24,14 +24,15 @@ std::string dosKeyFromSdl(SDL_Keycode sym, uint16_t mod, bool textInput);
 void drawMouseArrow(uint8_t* pixels, int pitch, int x, int y);
 
 // How one axis of the picture is scaled: target pixel i shows source pixel `first`, blended
-// towards `first + 1` by weight/256. The picture is scaled by a whole number first and the last
-// step to the target size is a smooth one, so every source pixel is a block of one size with
-// at most one soft pixel at its edges.
+// towards `first + 1` by weight/256, the share of the target pixel that the next source pixel
+// covers. So every source pixel is a block of the same size at any scale, where nearest-
+// neighbour would make some rows of 200 three pixels high and others four; a block's edge that
+// falls inside a target pixel gives one soft pixel there.
 struct ScaleTap {
   int first = 0;
   int weight = 0;  // 0..255
 };
-std::vector<ScaleTap> sharpScaleTaps(int sourceSize, int targetSize);
+std::vector<ScaleTap> areaScaleTaps(int sourceSize, int targetSize);
 
 // Where the 4:3 picture stands in a window of this size: as large as fits, in the middle.
 SDL_Rect pictureRect(int windowWidth, int windowHeight);

@@ -11,10 +11,11 @@ bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
 probe_exe="$bin/window_probe"
 
 if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
-  for tool in xvfb-run xauth xdotool xwd convert compare timeout; do
+  for tool in xvfb-run xauth xdotool xwd convert compare timeout evilwm; do
     command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
   done
   [ -x "$probe_exe" ] || { echo "window test: $probe_exe not built" >&2; exit 1; }
+  [ -x "$bin/pc_tests" ] || { echo "window test: $bin/pc_tests not built" >&2; exit 1; }
   export VEK_WINDOW_TEST_INNER=1
   # SDL must take the virtual server, not some other driver the environment asks for.
   unset SDL_VIDEODRIVER WAYLAND_DISPLAY
@@ -98,6 +99,11 @@ picture_problem() {
   [ "$hot" = "srgb(0,0,0)" ] && [ "$inside" = "srgb(255,255,255)" ] ||
     { echo "no mouse arrow at its place ($hot, $inside)"; return 1; }
 }
+
+# ---- the window's own tests: presents counted, clicks kept ----------------------------------------
+step "the window's unit tests under the display"
+"$bin/pc_tests" --gtest_filter='SdlWindowTest.*' >"$work/unit" 2>&1 || { cat "$work/unit" >&2; fail "pc_tests SdlWindowTest"; }
+! grep -q SKIPPED "$work/unit" || { cat "$work/unit" >&2; fail "SdlWindowTest skipped under the display"; }
 
 # ---- one run: picture, keys, typed line, clicks, resize -----------------------------------------
 step "starting the probe"
