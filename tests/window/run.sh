@@ -177,4 +177,35 @@ start_probe
 wait_for_end
 [ "$(tail -n 1 "$work/log")" = "end 0" ] || fail "closing the window did not end the program with 0"
 step "closing the window ended the program"
+# ---- a third run under a window manager: Alt+Enter to fullscreen and back -----------------------
+# The virtual server alone cannot go fullscreen; a small window manager can. (It needs a font;
+# "fixed" is the server's own.)
+evilwm -fn fixed >"$work/wm.log" 2>&1 &
+wm=$!
+sleep 0.5
+kill -0 "$wm" 2>/dev/null || { cat "$work/wm.log" >&2; fail "the window manager did not start"; }
+start_probe
+x key alt+Return
+for i in $(seq 50); do
+  geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "1280x1024" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "1280x1024" ] || fail "Alt+Enter: the window is $geometry, not fullscreen 1280x1024"
+# Game pixel (310, 194) at 4 times across and 4.8 down, 32 below the top.
+x mousemove --window "$wid" 1241 964
+check_picture fullscreen 1280x960+0+32
+x key alt+Return
+for i in $(seq 50); do
+  geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "960x720" ] && break
+  sleep 0.1
+done
+[ "$geometry" = "960x720" ] || fail "Alt+Enter again: the window is $geometry, not 960x720"
+x mousemove --window "$wid" 930 700
+check_picture windowed-again 960x720+0+0
+x key q
+wait_for_end
+kill "$wm" 2>/dev/null || true
+step "Alt+Enter twice: the whole picture at the window's size each time"
 step "all passed"
