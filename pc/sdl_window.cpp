@@ -221,6 +221,7 @@ void SdlWindow::close() {
   shown_ = false;
   keys_.clear();
   buttons_ = kept_ = reported_ = 0;
+  passRead_ = false;
   if (textInput_) setTextInput(false);
   if (videoState_ > 0) SDL_ShowCursor(SDL_ENABLE);
 }
@@ -352,23 +353,28 @@ void SdlWindow::setTextInput(bool on) {
 }
 
 MouseState SdlWindow::mouse() {
-  // A program that never reads the keys still sees a kept press end: after a quarter second of
-  // being reported it counts as let go.
-  constexpr double LongestKeptSeconds = 0.25;
+  // A program that never reads the keys still sees the mouse move on, and a kept press end.
+  constexpr double LongestPassSeconds = 0.1;
   const double now = monotonicSeconds();
-  if (reported_ && now - reportedAt_ >= LongestKeptSeconds) mousePassEnded();
-  MouseState m;
-  m.x = mouseX_ * 2;
-  m.y = mouseY_;
-  m.buttons = buttons_ | kept_;
-  if (kept_ & ~reported_) reportedAt_ = now;
-  reported_ |= kept_;
-  return m;
+  if (passRead_ && now - passReadAt_ >= LongestPassSeconds) mousePassEnded();
+  if (!passRead_) {
+    // The reads of one pass all answer what the first one saw: a program that takes the
+    // position from one read and the buttons from the next must not get a press from after a
+    // move with the place from before it.
+    passRead_ = true;
+    passReadAt_ = now;
+    passMouse_.x = mouseX_ * 2;
+    passMouse_.y = mouseY_;
+    passMouse_.buttons = buttons_ | kept_;
+    reported_ = kept_;
+  }
+  return passMouse_;
 }
 
 void SdlWindow::mousePassEnded() {
   kept_ &= ~reported_;
   reported_ = 0;
+  passRead_ = false;
 }
 
 void SdlWindow::setCursorVisible(bool visible) {

@@ -82,9 +82,9 @@ class SdlWindow {
   double lastPresent() const { return lastPresent_; }
   // How many times the window was really drawn.
   uint64_t presents() const { return presents_; }
-  // The program's pass over its input ended (it reads the keys again): a press the mouse reads
-  // of that pass have reported is now shown only while the button is really held. Until then a
-  // press stays in the reads, however short it was.
+  // The program's pass over its input ended (it reads the keys again). The mouse reads of one
+  // pass answer alike, what the window knew at the first of them; a press stays in the reads
+  // until a pass has seen it, however short it was, and after that shows while it is held.
   void mousePassEnded();
 
  private:
@@ -106,8 +106,10 @@ class SdlWindow {
   int mouseX_ = 160, mouseY_ = 100;  // picture pixels
   int buttons_ = 0;     // held now
   int kept_ = 0;        // pressed since the last pass ended: reported even when let go
-  int reported_ = 0;    // of kept_, those a read has reported
-  double reportedAt_ = 0;
+  int reported_ = 0;    // of kept_, those the reads of this pass report
+  bool passRead_ = false;  // the pass has read the mouse: its reads answer passMouse_
+  double passReadAt_ = 0;
+  MouseState passMouse_;
   bool cursorVisible_ = false;
   bool dirty_ = true;  // the window needs drawing whatever it shows (exposed, resized)
   uint64_t presentedGeneration_ = 0;

@@ -128,8 +128,9 @@ void pushButton(Uint32 type, Uint8 button) {
   SDL_PushEvent(&e);
 }
 
-TEST_F(SdlWindowTest, AClickBetweenTwoReadsIsSeenByEveryReadOfTheNextPass) {
+TEST_F(SdlWindowTest, AClickBetweenTwoReadsIsSeenByEveryReadOfAPass) {
   EXPECT_EQ(window.mouse().buttons, 0);
+  window.mousePassEnded();
   pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   window.pump();
@@ -139,6 +140,7 @@ TEST_F(SdlWindowTest, AClickBetweenTwoReadsIsSeenByEveryReadOfTheNextPass) {
   EXPECT_EQ(window.mouse().buttons, 0) << "one press, seen once";
 
   // A press held across passes shows while held, and not after it was let go.
+  window.mousePassEnded();
   pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
   window.pump();
   EXPECT_EQ(window.mouse().buttons, 2);
@@ -146,12 +148,16 @@ TEST_F(SdlWindowTest, AClickBetweenTwoReadsIsSeenByEveryReadOfTheNextPass) {
   EXPECT_EQ(window.mouse().buttons, 2);
   pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
   window.pump();
+  window.mousePassEnded();
   EXPECT_EQ(window.mouse().buttons, 0);
 
-  // A click that comes after the pass's reads waits for the next pass.
+  // A click that comes after the pass's first read waits for the next pass: the reads of one
+  // pass answer alike, so the place and the press always belong together.
+  const pc::MouseState before = window.mouse();
   pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
   window.pump();
+  EXPECT_EQ(window.mouse().buttons, before.buttons);
   window.mousePassEnded();
   EXPECT_EQ(window.mouse().buttons, 1);
 }

@@ -177,6 +177,43 @@ start_probe
 wait_for_end
 [ "$(tail -n 1 "$work/log")" = "end 0" ] || fail "closing the window did not end the program with 0"
 step "closing the window ended the program"
+# ---- the editor: zero-length clicks on its grid and on a colour arrow --------------------------
+# xdotool's click presses and lets go at once; each must count, once.
+editor_exe="$bin/celldraw"
+mkdir -p "$work/editor"
+(cd "$work/editor" && SDL_AUDIODRIVER=dummy "$editor_exe" </dev/null >"$work/log" 2>"$work/err") &
+probe=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^celldraw$' | head -n 1) || true
+[ -n "$wid" ] || fail "no visible window titled celldraw"
+x windowfocus --sync "$wid"
+x windowmove --sync "$wid" 0 0
+sleep 0.5
+# Window pixels at three times across and 3.6 down: grid cell (1, 1) is screen pixel (5, 5),
+# the up arrow (10, 138), cell (2, 1) (9, 5).
+x mousemove --window "$wid" 16 19 click 1
+sleep 0.3
+x mousemove --window "$wid" 31 499 click 1
+sleep 0.3
+x mousemove --window "$wid" 28 19 click 1
+sleep 0.3
+x mousemove --window "$wid" 600 680
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" | convert xwd:- -sample '320x200!' "$work/editor.png" || fail "no screenshot of the editor"
+pixel() { convert "$work/editor.png" -format "%[pixel:p{$1,$2}]" info:; }
+# Colour 1 where the first click painted, colour 2 (one step up) where the last did, nothing on
+# the cells around them, and colour 2 in the colour line's swatch.
+[ "$(pixel 6 6)" = "srgb(0,0,170)" ] || fail "the first click painted $(pixel 6 6), not colour 1"
+[ "$(pixel 10 6)" = "srgb(0,170,0)" ] || fail "the click after one on the up arrow painted $(pixel 10 6), not colour 2"
+for cell in "14 6" "6 10" "10 10"; do
+  [ "$(pixel $cell)" = "srgb(0,0,0)" ] || fail "cell at $cell was painted: $(pixel $cell)"
+done
+[ "$(pixel 60 108)" = "srgb(0,170,0)" ] || fail "the colour line shows $(pixel 60 108), not colour 2"
+x key Escape
+sleep 0.3
+x key n
+wait_for_end
+step "editor: each zero-length click painted one cell or stepped the colour once"
+
 # ---- a third run under a window manager: Alt+Enter to fullscreen and back -----------------------
 # The virtual server alone cannot go fullscreen; a small window manager can. (It needs a font;
 # "fixed" is the server's own.)
