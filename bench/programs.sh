@@ -42,9 +42,9 @@ cpu_share() {
   t0=$(ticks "$pid")
   sleep "$seconds"
   t1=$(ticks "$pid")
-  awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
+  awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %%", 100 * d / hz / s }'
 }
-rss_mb() { awk '/VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
+rss_mb() { awk '/VmRSS/ { printf "%.0f MB", $2 / 1024 }' "/proc/$1/status"; }
 # Milliseconds from now until PID has ended.
 ms_to_end() {
   local pid=$1 t0
@@ -52,7 +52,7 @@ ms_to_end() {
   while alive "$pid"; do sleep 0.001; done
   echo $((($(date +%s%N) - t0) / 1000000))
 }
-row() { printf '| %s | %s | %s %% | %s MB | %s | %s | %s |\n' "$@"; }
+row() { printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
 launch_window() {  # TITLE DIR CMD...: sets pid and first
   local title=$1 dir=$2 out
