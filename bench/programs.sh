@@ -45,10 +45,11 @@ cpu_share() {
   awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %%", 100 * d / hz / s }'
 }
 rss_mb() { awk '/VmRSS/ { printf "%.0f MB", $2 / 1024 }' "/proc/$1/status"; }
-# Milliseconds from now until PID has ended.
+# Milliseconds from the last key (a keysym for xdotool) or from SIGTERM until PID has ended.
 ms_to_end() {
-  local pid=$1 t0
+  local pid=$1 how=$2 t0
   t0=$(date +%s%N)
+  if [ "$how" = SIGTERM ]; then kill -TERM "$pid"; else xdotool key "$how"; fi
   while alive "$pid"; do sleep 0.001; done
   echo $((($(date +%s%N) - t0) / 1000000))
 }
@@ -82,10 +83,7 @@ menu_rss=$(rss_mb "$pid")
 menu_keys=$(latency vek Down Up)
 xdotool key Up
 sleep 0.3
-t0=$(date +%s%N)
-xdotool key Return
-while alive "$pid"; do sleep 0.001; done
-row "vek, options menu" window "$menu_cpu" "$menu_rss" "$first" "$menu_keys" "$((($(date +%s%N) - t0) / 1000000)) ms after EXIT GAME"
+row "vek, options menu" window "$menu_cpu" "$menu_rss" "$first" "$menu_keys" "$(ms_to_end "$pid" Return) ms after EXIT GAME"
 
 launch_window vek "$game" "$bin/vek"
 sleep 9
@@ -98,8 +96,7 @@ xdotool key Return
 sleep 2
 map_cpu=$(cpu_share "$pid")
 map_rss=$(rss_mb "$pid")
-kill -TERM "$pid"
-row "vek, on the map (song playing)" window "$map_cpu" "$map_rss" "$first" "" "$(ms_to_end "$pid") ms after SIGTERM"
+row "vek, on the map (song playing)" window "$map_cpu" "$map_rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
 
 # ---- the editors ------------------------------------------------------------------------------
 for editor in celldraw foepaint; do
@@ -121,10 +118,7 @@ for editor in celldraw foepaint; do
   row "$editor, mouse still" window "$still" "$rss" "$first" "$keys" ""
   xdotool key Escape
   sleep 0.3
-  t0=$(date +%s%N)
-  xdotool key n
-  while alive "$pid"; do sleep 0.001; done
-  row "$editor, mouse moving" window "$moving" "" "" "" "$((($(date +%s%N) - t0) / 1000000)) ms after the last answer"
+  row "$editor, mouse moving" window "$moving" "" "" "" "$(ms_to_end "$pid" n) ms after the last answer"
 done
 
 # ---- terminal programs, and peeker (asks in the terminal, shows in the window) ------------------
@@ -141,8 +135,7 @@ for program in hubmenu lorepeek; do
   sleep 1
   cpu=$(cpu_share "$pid")
   rss=$(rss_mb "$pid")
-  kill -TERM "$pid"
-  row "$program, waiting for a key" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid") ms after SIGTERM"
+  row "$program, waiting for a key" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
 done
 
 terminal peeker "$game" "$bin/peeker"
@@ -150,5 +143,4 @@ tmux -S "$tmux_socket" send-keys -t peeker "ego.vsp" Enter
 sleep 1
 cpu=$(cpu_share "$pid")
 rss=$(rss_mb "$pid")
-kill -TERM "$pid"
-row "peeker, showing a sprite" "window (asked in a terminal)" "$cpu" "$rss" "" "" "$(ms_to_end "$pid") ms after SIGTERM"
+row "peeker, showing a sprite" "window (asked in a terminal)" "$cpu" "$rss" "" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"

@@ -74,6 +74,17 @@ wait_for_end() {
   fail "the probe did not end"
 }
 
+# The window manager takes a moment to change the window's size.
+wait_for_geometry() {
+  local want=$1 what=$2 i geometry=
+  for i in $(seq 50); do
+    geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "$what: the window is $geometry, not $want"
+}
+
 # Screenshot of the window; the part GEOMETRY (WxH+X+Y) is where the 4:3 picture must be. A busy
 # machine may take a moment to present, so a mismatch is looked at again before it counts.
 check_picture() {
@@ -223,22 +234,12 @@ sleep 0.5
 kill -0 "$wm" 2>/dev/null || { cat "$work/wm.log" >&2; fail "the window manager did not start"; }
 start_probe
 x key alt+Return
-for i in $(seq 50); do
-  geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = "1280x1024" ] && break
-  sleep 0.1
-done
-[ "$geometry" = "1280x1024" ] || fail "Alt+Enter: the window is $geometry, not fullscreen 1280x1024"
+wait_for_geometry 1280x1024 "Alt+Enter"
 # Game pixel (310, 194) at 4 times across and 4.8 down, 32 below the top.
 x mousemove --window "$wid" 1241 964
 check_picture fullscreen 1280x960+0+32
 x key alt+Return
-for i in $(seq 50); do
-  geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = "960x720" ] && break
-  sleep 0.1
-done
-[ "$geometry" = "960x720" ] || fail "Alt+Enter again: the window is $geometry, not 960x720"
+wait_for_geometry 960x720 "Alt+Enter again"
 x mousemove --window "$wid" 930 700
 check_picture windowed-again 960x720+0+0
 x key q
