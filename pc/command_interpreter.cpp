@@ -588,7 +588,7 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
     return;
   }
   if (params.size() > 2) {
-    printLine("Too many parameters - " + params[2]);
+    copyFailed(params[0], params[1], "Too many parameters - " + params[2]);
     return;
   }
   const std::string source = Dos::resolveCase(params[0]);
@@ -676,7 +676,8 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
 void CommandInterpreter::copyFailed(const std::string& file, const std::string& destination,
                                     const std::string& why) {
   printLine(why);
-  if (!outcome_.failed()) outcome_.trouble = file + " could not be copied to " + destination + ": " + why;
+  if (!outcome_.failed())
+    outcome_.trouble = utf8ToCp437(file + " could not be copied to " + destination + ": " + why);
 }
 
 void CommandInterpreter::startProgram(const std::string& path, const std::vector<std::string>& words) {

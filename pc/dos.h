@@ -13,7 +13,7 @@ class Machine;
 
 // What became of a command line: "" when every copy in it was made, else the first that could not
 // be, in words that name the file, where it was to go and why ("VEK.BAT could not be copied to
-// /home/me/game/: Path not found").
+// /home/me/game/: Path not found"), in code page 437 like every text of the programs.
 struct CommandOutcome {
   std::string trouble;
   bool failed() const { return !trouble.empty(); }

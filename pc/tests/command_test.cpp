@@ -368,6 +368,9 @@ TEST_F(CommandScratch, TheOutcomeNamesTheFirstCopyThatFailed) {
       {"two there", "missing.txt could not be copied to there/: File not found"},
       {"two nowhere", "a.txt could not be copied to nowhere/: Path not found"},
       {"copy a.txt a.txt", "a.txt could not be copied to a.txt: File cannot be copied onto itself"},
+      {"copy a.txt b.txt c.txt", "a.txt could not be copied to b.txt: Too many parameters - c.txt"},
+      // In code page 437, as the line came.
+      {"copy a.txt caf\x82/", "a.txt could not be copied to caf\x82/: Path not found"},
       {"nosuchprogram", ""},
   };
   for (const auto& c : cases)
