@@ -35,13 +35,12 @@ void drawTextScreen(const Display& display, const TextScreenView& view, uint8_t*
       const TextCell& cell = display.cell(row, column);
       const uint8_t paper = cell.bg & 15;
       const uint8_t ink = (cell.fg & 16) && !blinkersShown ? paper : cell.fg & 15;
-      fillCell(pixels, pitch, row, column, &font[static_cast<size_t>(cell.ch) * TextScreen::CellHeight],
-               ink, paper);
+      const uint8_t* glyph = &font[static_cast<size_t>(cell.ch) * TextScreen::CellHeight];
+      fillCell(pixels, pitch, row, column, glyph, ink, paper);
     }
   }
   if (!view.cursorShown || view.frame % 16 >= 8) return;
   const int row = display.cursorRow(), column = std::min(display.cursorColumn(), columns);
-  if (row < 1 || row > Display::TextRows || column < 1) return;
   const uint8_t ink = display.cell(row, column).fg & 15;
   for (int dy = CursorTop; dy <= CursorBottom; ++dy) {
     uint8_t* p = pixels + static_cast<ptrdiff_t>((row - 1) * TextScreen::CellHeight + dy) * pitch +
