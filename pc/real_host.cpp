@@ -51,17 +51,6 @@ void sleepUntil(double monotonicTime) {
 
 bool isGraphicsMode(VideoMode mode) { return mode == VideoMode::Ega16 || mode == VideoMode::Vga256; }
 
-// Typed text from a pipe or from the terminal's own line editing, as the PC's characters.
-std::string typedLine(const std::string& utf8, bool sevenBitOnly) {
-  std::string line;
-  for (char ch : utf8ToCp437(utf8)) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (sevenBitOnly && c >= 128) continue;
-    line += ch;
-  }
-  return line;
-}
-
 class RealHost : public Host {
  public:
   explicit RealHost(const std::string& programName) : window_(programName), start_(monotonicSeconds()) {
@@ -93,6 +82,7 @@ class RealHost : public Host {
     display.setTextSink(&terminal_.sink());
     graphics_ = isGraphicsMode(mode);
     if (graphics_) {
+      terminal_.graphicsEntered();
       window_.open();
       window_.show();
       window_.present(display);
@@ -143,7 +133,7 @@ class RealHost : public Host {
       // typing.
       const std::string typed =
           terminal_.inputIsTerminal() ? terminal_.readCookedLine() : terminal_.readRawLine();
-      const std::string line = typedLine(typed, sevenBitOnly);
+      const std::string line = typedLine(utf8ToCp437(typed), sevenBitOnly);
       display.print(line);
       display.newLine();
       terminal_.flushOutput();

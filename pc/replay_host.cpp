@@ -13,6 +13,7 @@
 
 #include "pc/command_interpreter.h"
 #include "pc/png.h"
+#include "pc/text_path.h"
 
 namespace pc {
 
@@ -33,7 +34,6 @@ constexpr Units MouseHoldLimit = 100 * UnitsPerMs;
 // loop that reads just the mouse gets the next commands once the keyboard has been idle this long.
 constexpr Units UnreadKeysLimit = 1000 * UnitsPerMs;
 constexpr long long MaxMs = 1000LL * 3600 * 24 * 365;  // a year is plenty for any script
-constexpr size_t MaxLineLength = 255;                  // the longest typed line taken
 
 enum class Op { Key, Type, Line, Wait, Mouse, Snap, SnapAt, Clock, Drivers, Video };
 enum class Adapter { None, Ega, Vga };
@@ -186,50 +186,14 @@ std::optional<Command> parseCommand(std::string_view line) {
   return c;
 }
 
-// The text modes as a plain stream of lines, the way a program's output looks when it is
-// redirected to a file.
-class PlainTextSink : public TextSink {
- public:
-  explicit PlainTextSink(std::ostream& out) : out_(out) {}
-
-  void textWritten(std::string_view cp437, int, int) override {
-    if (cp437.empty()) return;
-    out_ << cp437ToUtf8(cp437);
-    lineHasText_ = true;
-  }
-  void lineEnded() override {
-    out_ << '\n';
-    lineHasText_ = false;
-    // Ending a line on the text area's bottom row scrolls and stays there; below it, it goes back.
-    row_ = std::min(row_ + 1, Display::TextRows - 1);
-  }
-  void screenCleared() override {
-    finishLine();
-    row_ = 1;
-  }
-  void cursorPlaced(int row, int) override {
-    if (row != row_) finishLine();
-    row_ = row;
-  }
-  // Ends a line that has text, so that what comes next starts a line of its own.
-  void finishLine() {
-    if (lineHasText_) out_ << '\n';
-    lineHasText_ = false;
-  }
-
- private:
-  std::ostream& out_;
-  bool lineHasText_ = false;
-  int row_ = 1;
-};
-
 class ReplayHost : public Host {
  public:
   explicit ReplayHost(const ReplayOptions& o)
       : snapDir_(o.snapDir.empty() ? "." : o.snapDir),
         textOut_(o.textOut ? *o.textOut : std::cout),
         errorOut_(o.errorOut ? *o.errorOut : std::cerr),
-        sink_(textOut_) {
+                // Written at once: a test reads the stream while the program runs.
+        text_(false, [this](std::string_view bytes) { textOut_ << bytes; }, 0) {
     if (!o.tracePath.empty()) {
       trace_.open(o.tracePath, std::ios::app);
       if (!trace_) errorOut_ << "replay: cannot write the trace " << o.tracePath << "\n";
@@ -260,12 +224,9 @@ class ReplayHost : public Host {
   }
   void modeEntered(Display& display, VideoMode mode) override {
     display_ = &display;
-    if (mode == VideoMode::Ega16 || mode == VideoMode::Vga256) {
-      sink_.finishLine();
-      display.setTextSink(nullptr);
-    } else {
-      display.setTextSink(&sink_);
-    }
+    // The display hands text to the output in the text modes only.
+    display.setTextSink(&text_);
+    if (mode == VideoMode::Ega16 || mode == VideoMode::Vga256) text_.graphicsEntered();
   }
   void present(const Display& display) override { display_ = &display; }
   void setMouseCursorVisible(bool) override {}
@@ -294,10 +255,9 @@ class ReplayHost : public Host {
   std::string readLine(Display& display, bool sevenBitOnly) override {
     display_ = &display;
     // In a graphics mode the line is echoed as it is typed; in text mode it goes to the output
-    // once it is complete, as a line read from redirected input would.
+    // once it is complete, as a line typed with the output redirected does.
     const bool echoLive = display.isGraphics();
-    std::string line;
-    std::vector<std::pair<int, int>> cells;  // where each echoed character stands
+    LineEditor editor(display, sevenBitOnly, echoLive);
     for (;;) {
       lastKeyboardRead_ = now_;
       if (keys_.empty()) take(true);
@@ -308,23 +268,13 @@ class ReplayHost : public Host {
       }
       const std::string key = keys_.front();
       keys_.pop_front();
-      if (key == "\r") break;
-      if (key == "\b") {
-        if (line.empty()) continue;
-        line.pop_back();
-        if (echoLive) eraseEcho(display, cells);
-        continue;
-      }
-      if (key.size() != 1) continue;  // extended keys have no place in a typed line
-      const auto ch = static_cast<unsigned char>(key[0]);
-      if (ch < 32 || ch == 127 || (sevenBitOnly && ch >= 128) || line.size() >= MaxLineLength)
-        continue;
-      line.push_back(static_cast<char>(ch));
-      if (echoLive) echo(display, static_cast<char>(ch), cells);
+      if (editor.key(key)) break;
     }
-    if (!echoLive) display.print(line);
-    display.newLine();
-    return line;
+    if (!echoLive) {
+      display.print(editor.text());
+      display.newLine();
+    }
+    return editor.text();
   }
 
   void flushKeys() override {
@@ -365,7 +315,7 @@ class ReplayHost : public Host {
 
   // ---- processes ----
   void suspendForChild() override {
-    sink_.finishLine();
+    text_.release();
     textOut_.flush();
   }
   void resumeAfterChild() override {}
@@ -388,7 +338,7 @@ class ReplayHost : public Host {
       ++next_;
     }
     writeRemainingSnapshots(display);
-    sink_.finishLine();
+    text_.release();
     textOut_.flush();
     trace("exit " + std::to_string(status));
   }
@@ -496,7 +446,7 @@ class ReplayHost : public Host {
 
   [[noreturn]] void scriptEnded() {
     if (display_) writeRemainingSnapshots(*display_);
-    sink_.finishLine();
+    text_.release();
     textOut_.flush();
     errorOut_ << "replay: script ended\n";
     errorOut_.flush();
@@ -510,28 +460,6 @@ class ReplayHost : public Host {
 
   void writeRemainingSnapshots(const Display& display) {
     while (nextTimed_ < timed_.size()) writeSnapshot(display, timed_[nextTimed_++].name);
-  }
-
-  void echo(Display& display, char ch, std::vector<std::pair<int, int>>& cells) {
-    const bool wrapPending = display.cursorColumn() > display.columns();
-    const int expectedRow = display.cursorRow() + (wrapPending ? 1 : 0);
-    display.print(std::string(1, ch));
-    // When the character went onto the next row by scrolling, everything echoed before moved up.
-    const int scrolled = expectedRow - display.cursorRow();
-    if (scrolled > 0)
-      for (auto& cell : cells) cell.first -= scrolled;
-    cells.emplace_back(display.cursorRow(), display.cursorColumn() - 1);
-  }
-
-  static void eraseEcho(Display& display, std::vector<std::pair<int, int>>& cells) {
-    if (cells.empty()) return;
-    const auto [row, column] = cells.back();
-    cells.pop_back();
-    // A character scrolled off the top is gone from the screen already.
-    if (row < 1 || row > Display::TextRows || column < 1 || column > display.columns()) return;
-    display.locate(row, column);
-    display.print(" ");
-    display.locate(row, column);
   }
 
   void writeSnapshot(const Display& display, const std::string& name) {
@@ -593,7 +521,7 @@ class ReplayHost : public Host {
   const std::string snapDir_;
   std::ostream& textOut_;
   std::ostream& errorOut_;
-  PlainTextSink sink_;
+  TextOutput text_;
   std::ofstream trace_;
   const Display* display_ = nullptr;
 

@@ -549,14 +549,14 @@ TEST(ReplayText, TextModesWritePlainLines) {
   d.newLine();
   d.locate(5, 1);
   d.print("cd");
-  d.locate(5, 10);  // the same row goes on on the same line
+  d.locate(5, 10);  // the same row goes on on the same line, padded to the column
   d.print("ef");
   d.locate(7, 1);
   d.print("gh");
   d.cls();
   d.print("\xc9\xcd");
   d.newLine();
-  EXPECT_EQ(r.out.str(), "ab\ncdef\ngh\n\xe2\x95\x94\xe2\x95\x90\n");
+  EXPECT_EQ(r.out.str(), "ab\ncd       ef\ngh\n\xe2\x95\x94\xe2\x95\x90\n");
 }
 
 TEST(ReplayText, GraphicsModesWriteNothingToTheOutput) {
