@@ -1,5 +1,4 @@
-// Kept apart from machine.cpp so that tests which only build replay machines do not link the real
-// host (SDL window, terminal, audio).
+// The one place that chooses the host a Machine is built on.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -18,6 +17,14 @@ std::string environment(const char* name) {
 }
 
 }  // namespace
+
+std::unique_ptr<Machine> Machine::forReplay(const std::string& programName,
+                                            const std::string& scriptText,
+                                            const std::string& snapDir,
+                                            const std::string& tracePath) {
+  return std::make_unique<Machine>(makeReplayHost(programName, scriptText, snapDir, tracePath),
+                                   programName);
+}
 
 std::unique_ptr<Machine> Machine::fromEnvironment(const std::string& programName) {
   const std::string scriptPath = environment("VEKPC_REPLAY");

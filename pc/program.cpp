@@ -7,7 +7,6 @@
 #include <new>
 
 #include "pc/failure.h"
-#include "pc/host.h"
 
 namespace pc {
 
@@ -55,9 +54,8 @@ void showStandardFailureMessage(Machine& machine, const ProgramInfo& info, int f
   display.newLine();
   display.print("Hit any key to return to system");
   machine.present();
-  Host& host = machine.host();
-  const double until = host.elapsed() + MessagePauseSeconds;
-  while (host.elapsed() < until) host.idle();
+  const double until = machine.elapsed() + MessagePauseSeconds;
+  while (machine.elapsed() < until) machine.idle();
   try {
     machine.flushKeys();
     while (machine.inkey().empty()) {
@@ -98,7 +96,7 @@ int runProgramOn(Machine& machine, const ProgramInfo& info, const std::vector<st
   } catch (const Failure&) {
   } catch (const ProgramEnd&) {
   }
-  machine.host().programEnding(machine.display(), status);
+  machine.end(status);
   return status;
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "pc/command_interpreter.h"
+#include "pc/devices.h"
+#include "pc/host.h"
 #include "pc/png.h"
 #include "pc/text_path.h"
 
@@ -186,14 +188,18 @@ std::optional<Command> parseCommand(std::string_view line) {
   return c;
 }
 
-class ReplayHost : public Host {
+class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Session {
  public:
-  explicit ReplayHost(const ReplayOptions& o)
+  ReplayHost(const ReplayOptions& o, Display& display)
       : snapDir_(o.snapDir.empty() ? "." : o.snapDir),
         textOut_(o.textOut ? *o.textOut : std::cout),
         errorOut_(o.errorOut ? *o.errorOut : std::cerr),
-                // Written at once: a test reads the stream while the program runs.
-        text_(false, [this](std::string_view bytes) { textOut_ << bytes; }, 0) {
+        // Written at once: a test reads the stream while the program runs.
+        text_(false, [this](std::string_view bytes) { textOut_ << bytes; }, 0),
+        display_(display),
+        textScreen_(*this, false),
+        graphicsScreen_(*this, true) {
+    display.setTextSink(&text_);
     if (!o.tracePath.empty()) {
       trace_.open(o.tracePath, std::ios::app);
       if (!trace_) errorOut_ << "replay: cannot write the trace " << o.tracePath << "\n";
@@ -212,28 +218,20 @@ class ReplayHost : public Host {
 
   ~ReplayHost() override { textOut_.flush(); }
 
-  bool isReplay() const override { return true; }
-
-  // ---- video ----
-  bool canShow(VideoMode mode) override {
-    switch (mode) {
-      case VideoMode::Ega16: return adapter_ != Adapter::None;
-      case VideoMode::Vga256: return adapter_ == Adapter::Vga;
-      default: return true;
-    }
+  Devices devices(std::shared_ptr<ReplayHost> self) {
+    Devices d;
+    d.textScreen = &textScreen_;
+    d.graphicsScreen = &graphicsScreen_;
+    d.clock = this;
+    d.songs = this;
+    d.session = this;
+    d.owner = std::move(self);
+    return d;
   }
-  void modeEntered(Display& display, VideoMode mode) override {
-    display_ = &display;
-    // The display hands text to the output in the text modes only.
-    display.setTextSink(&text_);
-    if (mode == VideoMode::Ega16 || mode == VideoMode::Vga256) text_.graphicsEntered();
-  }
-  void present(const Display& display) override { display_ = &display; }
-  void setMouseCursorVisible(bool) override {}
 
-  // ---- input ----
-  bool pollKey(Display& display, std::string& key) override {
-    if (!keyWaiting(display)) return false;
+  // ---- the keyboard ----
+  bool pollKey(std::string& key) override {
+    if (!keyWaiting()) return false;
     key = keys_.front();
     keys_.pop_front();
     return true;
@@ -241,8 +239,7 @@ class ReplayHost : public Host {
 
   // Looking counts as reading the keyboard: commands are taken by the same rules, and a key
   // command's key then waits in the buffer until something takes it.
-  bool keyWaiting(Display& display) override {
-    display_ = &display;
+  bool keyWaiting() override {
     lastKeyboardRead_ = now_;
     if (keys_.empty()) take(true);
     if (keys_.empty()) {
@@ -252,37 +249,30 @@ class ReplayHost : public Host {
     return true;
   }
 
-  std::string readLine(Display& display, bool sevenBitOnly) override {
-    display_ = &display;
-    // In a graphics mode the line is echoed as it is typed; in text mode it goes to the output
-    // once it is complete, as a line typed with the output redirected does.
-    const bool echoLive = display.isGraphics();
-    LineEditor editor(display, sevenBitOnly, echoLive);
+  std::string waitKey() override {
     for (;;) {
       lastKeyboardRead_ = now_;
       if (keys_.empty()) take(true);
       if (keys_.empty()) {
         if (scriptUsedUp()) scriptEnded();
-        idle();  // the program waits for the line while virtual time goes on
+        idle(false);  // the program waits for the line while virtual time goes on
         continue;
       }
-      const std::string key = keys_.front();
+      std::string key = keys_.front();
       keys_.pop_front();
-      if (editor.key(key)) break;
+      return key;
     }
-    if (!echoLive) {
-      display.print(editor.text());
-      display.newLine();
-    }
-    return editor.text();
   }
+
+  // The script's keys are typed one by one, as on a keyboard.
+  std::optional<std::string> wholeLine(bool) override { return std::nullopt; }
 
   void flushKeys() override {
     keys_.clear();
     lastKeyboardRead_ = now_;
   }
 
-  MouseState mouse() override {
+  MouseState mouse() {
     if (!mouseHeld_ || now_ - mouseHeldSince_ >= MouseHoldLimit) {
       take(false);
       if ((keys_.empty() || keysUnread()) && scriptUsedUp()) scriptEnded();
@@ -291,11 +281,18 @@ class ReplayHost : public Host {
     return mouse_;
   }
 
-  bool inputRedirected() const override { return true; }
-  bool outputRedirected() const override { return true; }
+  bool canShow(VideoMode mode) const {
+    switch (mode) {
+      case VideoMode::Ega16: return adapter_ != Adapter::None;
+      case VideoMode::Vga256: return adapter_ == Adapter::Vga;
+      default: return true;
+    }
+  }
 
-  // ---- time ----
-  void idle() override {
+  void graphicsEntered() { text_.graphicsEntered(); }
+
+  // ---- the virtual clock ----
+  void idle(bool) override {
     now_ += UnitsPerMs;
     snapshotsDue();
   }
@@ -308,39 +305,42 @@ class ReplayHost : public Host {
   }
   double elapsed() override { return static_cast<double>(now_) / UnitsPerSecond; }
 
-  // ---- sound ----
-  void beep() override { trace("beep"); }
-  int musicDriverCode() override { return drivers_; }
-  AudioOutput* audio() override { return nullptr; }
-
-  // ---- processes ----
-  void suspendForChild() override {
-    text_.release();
-    textOut_.flush();
+  // ---- songs: silent, for their exact length on the virtual clock ----
+  int driverCode() override { return drivers_; }
+  bool play(const std::string&, double, bool) override { return true; }
+  void stop() override {}
+  State state(double played, double seconds) override {
+    // A hair of slack so that a clock kept in floating point ends the song on its last
+    // millisecond, not one poll later.
+    return played + 1e-9 >= seconds ? State::Ended : State::Playing;
   }
-  void resumeAfterChild() override {}
 
-  // ---- tracing and the end ----
+  // ---- the session ----
+  bool inputRedirected() const override { return true; }
+  bool outputRedirected() const override { return true; }
+
   void trace(std::string_view line) override {
     if (!trace_.is_open()) return;
     trace_ << line << '\n';
     trace_.flush();  // a child process appends to the same file
   }
 
-  void programEnding(const Display& display, int status) override {
-    if (ended_) return;
-    ended_ = true;
-    display_ = &display;
+  void suspendForChild() override {
+    text_.release();
+    textOut_.flush();
+  }
+  void resumeAfterChild() override {}
+
+  void programEnding(int) override {
     // A snapshot the program did not live to ask for input for shows the screen it left.
     while (next_ < commands_.size() &&
            (commands_[next_].op == Op::Snap || commands_[next_].op == Op::SnapAt)) {
-      if (commands_[next_].op == Op::Snap) writeSnapshot(display, commands_[next_].text);
+      if (commands_[next_].op == Op::Snap) writeSnapshot(display_, commands_[next_].text);
       ++next_;
     }
-    writeRemainingSnapshots(display);
+    writeRemainingSnapshots(display_);
     text_.release();
     textOut_.flush();
-    trace("exit " + std::to_string(status));
   }
 
  private:
@@ -425,7 +425,7 @@ class ReplayHost : public Host {
           mouseHeldSince_ = now_;
           return;
         case Op::Snap:
-          if (display_) writeSnapshot(*display_, c.text);
+          writeSnapshot(display_, c.text);
           break;
         case Op::SnapAt: break;  // collected at the start
         case Op::Clock:
@@ -445,7 +445,7 @@ class ReplayHost : public Host {
   }
 
   [[noreturn]] void scriptEnded() {
-    if (display_) writeRemainingSnapshots(*display_);
+    writeRemainingSnapshots(display_);
     text_.release();
     textOut_.flush();
     errorOut_ << "replay: script ended\n";
@@ -454,8 +454,8 @@ class ReplayHost : public Host {
   }
 
   void snapshotsDue() {
-    while (display_ && nextTimed_ < timed_.size() && timed_[nextTimed_].at <= now_)
-      writeSnapshot(*display_, timed_[nextTimed_++].name);
+    while (nextTimed_ < timed_.size() && timed_[nextTimed_].at <= now_)
+      writeSnapshot(display_, timed_[nextTimed_++].name);
   }
 
   void writeRemainingSnapshots(const Display& display) {
@@ -523,7 +523,30 @@ class ReplayHost : public Host {
   std::ostream& errorOut_;
   TextOutput text_;
   std::ofstream trace_;
-  const Display* display_ = nullptr;
+  const Display& display_;
+  // The headless screens: text modes write plain lines, graphics modes nothing; a typed line's
+  // echo is seen only in a snapshot of a graphics screen.
+  class ReplayScreen : public Screen {
+   public:
+    ReplayScreen(ReplayHost& host, bool graphics) : host_(host), graphics_(graphics) {}
+    bool canShow(VideoMode mode) override { return host_.canShow(mode); }
+    void entered(VideoMode) override {}
+    void left() override {
+      if (!graphics_) host_.graphicsEntered();
+    }
+    void pump(bool) override {}
+    bool changed() const override { return false; }
+    void present() override {}
+    bool echoSeen() const override { return graphics_; }
+    Keyboard& keyboard() override { return host_; }
+    MouseState mouse() override { return host_.mouse(); }
+
+   private:
+    ReplayHost& host_;
+    bool graphics_;
+  };
+  ReplayScreen textScreen_;
+  ReplayScreen graphicsScreen_;
 
   std::vector<Command> commands_;
   size_t next_ = 0;
@@ -547,12 +570,15 @@ class ReplayHost : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> makeReplayHost(const ReplayOptions& options) {
-  return std::make_unique<ReplayHost>(options);
+Host makeReplayHost(const ReplayOptions& options) {
+  return [options](Display& display) {
+    auto host = std::make_shared<ReplayHost>(options, display);
+    return host->devices(host);
+  };
 }
 
-std::unique_ptr<Host> makeReplayHost(const std::string& programName, const std::string& scriptText,
-                                     const std::string& snapDir, const std::string& tracePath) {
+Host makeReplayHost(const std::string& programName, const std::string& scriptText,
+                    const std::string& snapDir, const std::string& tracePath) {
   ReplayOptions options;
   options.programName = programName;
   options.scriptText = scriptText;

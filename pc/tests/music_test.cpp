@@ -505,7 +505,7 @@ TEST_F(MusicReplayTest, IsDoneBeforeAtAndAfterTheEnd) {
   EXPECT_EQ(-1, music.isMusicDone());
   // Time that passes elsewhere counts as well.
   music.playMidi(0);
-  for (int i = 0; i < 299; ++i) m->host().idle();
+  for (int i = 0; i < 299; ++i) m->idle();
   EXPECT_EQ(-1, music.isMusicDone());
 }
 

@@ -10,6 +10,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/png.h"
+#include "pc/music.h"
 #include "pc/replay_host.h"
 #include "testsupport/test_support.h"
 
@@ -182,9 +183,9 @@ TEST(ReplayKeys, KeyWaitingLooksWithoutTaking) {
   int looks = 0;
   while (!r->keyWaiting()) ++looks;
   EXPECT_EQ(looks, 5);  // each look that finds nothing lets a millisecond pass
-  const double found = r->host().elapsed();
+  const double found = r->elapsed();
   EXPECT_TRUE(r->keyWaiting());
-  EXPECT_DOUBLE_EQ(r->host().elapsed(), found);  // a key that waits costs no time
+  EXPECT_DOUBLE_EQ(r->elapsed(), found);  // a key that waits costs no time
   EXPECT_EQ(r.nextKey(), "a");
   EXPECT_TRUE(r->keyWaiting());  // a look takes the next command's keys into the buffer
   EXPECT_EQ(r.nextKey(), "b");
@@ -277,7 +278,7 @@ TEST(ReplayLines, LongestLineIs255Characters) {
 TEST(ReplayLines, WaitPassesWhileALineIsAwaited) {
   Replay r("wait 250\nline ok\n");
   EXPECT_EQ(r->readLine(false), "ok");
-  EXPECT_NEAR(r->host().elapsed(), 0.25, 0.0015);
+  EXPECT_NEAR(r->elapsed(), 0.25, 0.0015);
 }
 
 // ---- time ----
@@ -285,20 +286,20 @@ TEST(ReplayLines, WaitPassesWhileALineIsAwaited) {
 TEST(ReplayTime, WaitLetsVirtualTimePass) {
   Replay r("key a\nwait 500\nkey b\n");
   EXPECT_EQ(r.nextKey(), "a");
-  const double before = r->host().elapsed();
+  const double before = r->elapsed();
   int polls = 0;
   while (r->inkey().empty()) ++polls;
   EXPECT_NEAR(polls, 500, 1);
-  EXPECT_NEAR(r->host().elapsed() - before, 0.5, 0.0015);
+  EXPECT_NEAR(r->elapsed() - before, 0.5, 0.0015);
 }
 
 TEST(ReplayTime, RetraceWaitsForTheNextTick) {
   Replay r("");
   std::vector<double> ticks;
-  r->host().idle();  // off the tick grid first
+  r->idle();  // off the tick grid first
   for (int i = 0; i < 4; ++i) {
     r->waitRetrace();
-    ticks.push_back(r->host().elapsed() * 70);
+    ticks.push_back(r->elapsed() * 70);
   }
   for (size_t i = 0; i < ticks.size(); ++i) {
     EXPECT_NEAR(ticks[i], static_cast<double>(i + 1), 1e-9) << "tick " << i;
@@ -352,7 +353,7 @@ TEST(ReplayMouse, EveryStateIsSeenByALoopThatReadsSeveralTimes) {
 TEST(ReplayMouse, AKeyboardLoopIsNotHeldUpForLong) {
   Replay r("mouse 100 50 1\nkey y\n");
   EXPECT_EQ(r.nextKey(1000), "y");
-  EXPECT_LT(r->host().elapsed(), 0.2);
+  EXPECT_LT(r->elapsed(), 0.2);
 }
 
 // ---- snapshots ----
@@ -431,7 +432,7 @@ TEST(ReplaySnap, SnapAtIsTakenByTime) {
   // A screen that changes with time and not with keys, as an intro does.
   std::string key;
   do {
-    const double ms = r->host().elapsed() * 1000;
+    const double ms = r->elapsed() * 1000;
     d.locate(1, 1);
     d.print(ms < 30 ? "A" : ms < 60 ? "B" : "C");
   } while ((key = r->inkey()).empty());
@@ -446,7 +447,7 @@ TEST(ReplaySnap, PendingSnapshotsAreWrittenAtTheEnd) {
   Replay r("key q\nsnap last\nsnapat 99999 never\n", dir.path);
   r->display().print("bye");
   EXPECT_EQ(r.nextKey(), "q");
-  r->host().programEnding(r->display(), 0);
+  r->end(0);
   EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
   EXPECT_TRUE(fs::exists(dir.path / "never.png"));
   EXPECT_EQ(splitLines(r.trace()).back(), "exit 0");
@@ -467,8 +468,7 @@ TEST(ReplaySettings, DriversGiveTheDetectCodes) {
       {"drivers sound\n", 1}, {"drivers none\n", 0}};
   for (const auto& [script, code] : cases) {
     Replay r(script);
-    EXPECT_EQ(r->host().musicDriverCode(), code) << script;
-    EXPECT_EQ(r->host().audio(), nullptr);
+    EXPECT_EQ(r->music().detectMusicDrivers(), code) << script;
   }
 }
 
@@ -519,8 +519,8 @@ TEST(ReplayEnd, ScriptEndEndsTheProgramWith124) {
     const int status = r.endStatus([&] { c.wait(*r.machine); });
     EXPECT_EQ(status, 124) << c.name;
     EXPECT_EQ(r.err.str(), "replay: script ended\n") << c.name;
-    EXPECT_GE(r->host().elapsed(), 0.02) << c.name << ": the wait ran first";
-    r->host().programEnding(r->display(), status);
+    EXPECT_GE(r->elapsed(), 0.02) << c.name << ": the wait ran first";
+    r->end(status);
     EXPECT_EQ(splitLines(r.trace()).back(), "exit 124") << c.name;
   }
 }
@@ -532,7 +532,7 @@ TEST(ReplayEnd, TimedSnapshotsStillToComeKeepTheProgramRunning) {
   const int status = r.endStatus([&] {
     for (;;) {
       r->display().locate(1, 1);
-      r->display().print(r->host().elapsed() < 0.25 ? "early" : "late ");
+      r->display().print(r->elapsed() < 0.25 ? "early" : "late ");
       r->inkey();
     }
   });
@@ -577,8 +577,8 @@ TEST(ReplayTrace, EventsInOrder) {
   EXPECT_EQ(r.nextKey(), "a");
   r->trace("command dir");
   r->setMode(pc::VideoMode::TextAsFound);
-  r->host().programEnding(r->display(), 3);
-  r->host().programEnding(r->display(), 3);  // only once
+  r->end(3);
+  r->end(3);  // only once
   const std::vector<std::string> expected = {"mode vga", "beep", "snap s", "command dir",
                                              "mode text", "exit 3"};
   EXPECT_EQ(splitLines(r.trace()), expected);
@@ -596,7 +596,6 @@ TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
   unsetenv("VEKPC_REPLAY");
   unsetenv("VEKPC_SNAPDIR");
   unsetenv("VEKPC_TRACE");
-  EXPECT_TRUE(m->host().isReplay());
   EXPECT_TRUE(m->inputRedirected());
   EXPECT_TRUE(m->outputRedirected());
   EXPECT_EQ(failureOf([&] { m->setMode(pc::VideoMode::Vga256); }), 5);
