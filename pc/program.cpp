@@ -100,23 +100,6 @@ int runProgramOn(Machine& machine, const ProgramInfo& info, const std::vector<st
   return status;
 }
 
-int runProgram(int argc, char** argv, const ProgramInfo& info,
-               const std::function<void(Machine&, const std::vector<std::string>& args)>& main) {
-  // The programs hold text in code page 437; the command line arrives in UTF-8.
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(utf8ToCp437(argv[i]));
-  std::unique_ptr<Machine> machine;
-  try {
-    machine = Machine::fromEnvironment(info.name);
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  } catch (const Failure& f) {
-    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), failureText(f.number));
-    return 1;
-  }
-  return runProgramOn(*machine, info, args, main);
-}
-
 std::string commandLineTail(const std::vector<std::string>& args) {
   std::string tail;
   for (size_t i = 0; i < args.size(); ++i) {

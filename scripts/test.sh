@@ -8,6 +8,9 @@ jobs=$(nproc)
 
 scripts/setup.sh
 
+echo "== the seam"
+scripts/check_seam.sh
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
