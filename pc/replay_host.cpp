@@ -14,6 +14,7 @@
 #include "pc/command_interpreter.h"
 #include "pc/devices.h"
 #include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/png.h"
 #include "pc/text_path.h"
 
@@ -78,20 +79,23 @@ std::optional<std::string> keyNamed(std::string_view arg) {
   }
   const std::string name = lower(bare);
   static const std::pair<const char*, int> named[] = {
-      {"enter", 13},  {"esc", 27},   {"tab", 9},  {"backspace", 8}, {"space", 32},
+      {"enter", KeyEnter}, {"esc", KeyEsc}, {"tab", KeyTab}, {"backspace", KeyBackspace},
+      {"space", ' '},
   };
   for (const auto& [n, code] : named)
     if (name == n) return std::string(1, static_cast<char>(code));
   static const std::pair<const char*, int> scans[] = {
-      {"up", 72},   {"down", 80}, {"left", 75}, {"right", 77},  {"home", 71},   {"end", 79},
-      {"pgup", 73}, {"pgdn", 81}, {"ins", 82},  {"insert", 82}, {"del", 83},    {"delete", 83},
-      {"f11", 133}, {"f12", 134},
+      {"up", scan::Up},         {"down", scan::Down},       {"left", scan::Left},
+      {"right", scan::Right},   {"home", scan::Home},       {"end", scan::End},
+      {"pgup", scan::PageUp},   {"pgdn", scan::PageDown},   {"ins", scan::Insert},
+      {"insert", scan::Insert}, {"del", scan::Delete},      {"delete", scan::Delete},
+      {"f11", scan::F11},       {"f12", scan::F12},
   };
   for (const auto& [n, code] : scans)
     if (name == n) return extendedKey(code);
   if (name.size() >= 2 && name[0] == 'f') {
     if (const auto f = number(std::string_view(name).substr(1), 1, 10))
-      return extendedKey(58 + static_cast<int>(*f));
+      return extendedKey(scan::F1 - 1 + static_cast<int>(*f));
   }
   // One character written in UTF-8 is one key of the code page.
   const std::string cp437 = utf8ToCp437(bare);
@@ -136,7 +140,7 @@ std::optional<Command> parseCommand(std::string_view line) {
   } else if (word == "type" || word == "line") {
     c.op = word == "type" ? Op::Type : Op::Line;
     c.text = keysOf(rest);
-    if (c.op == Op::Line) c.text.push_back('\r');
+    if (c.op == Op::Line) c.text.push_back(KeyEnter);
   } else if (word == "wait") {
     const auto ms = args.size() == 1 ? number(args[0], 0, MaxMs) : std::nullopt;
     if (!ms) return std::nullopt;

@@ -14,6 +14,8 @@
 #include <ctime>
 
 #include "pc/failure.h"
+#include "pc/keys.h"
+#include "pc/monotonic.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -33,16 +35,16 @@ KeyDecodeResult incomplete() { return {KeyDecodeStatus::Incomplete, {}, 0}; }
 // The final letter of a cursor-key sequence (CSI or SS3), modifiers already skipped.
 int cursorKeyScanCode(char final) {
   switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return 59;
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
+    case 'A': return scan::Up;
+    case 'B': return scan::Down;
+    case 'C': return scan::Right;
+    case 'D': return scan::Left;
+    case 'H': return scan::Home;
+    case 'F': return scan::End;
+    case 'P': return scan::F1;
+    case 'Q': return scan::F2;
+    case 'R': return scan::F3;
+    case 'S': return scan::F4;
     default: return 0;
   }
 }
@@ -50,24 +52,24 @@ int cursorKeyScanCode(char final) {
 // ESC [ number ~ (the number before any ";modifier").
 int tildeKeyScanCode(int number) {
   switch (number) {
-    case 1: case 7: return 71;   // Home (xterm, rxvt)
-    case 2: return 82;           // Ins
-    case 3: return 83;           // Del
-    case 4: case 8: return 79;   // End
-    case 5: return 73;           // PgUp
-    case 6: return 81;           // PgDn
-    case 11: return 59;          // F1..F4 of older xterms and rxvt
-    case 12: return 60;
-    case 13: return 61;
-    case 14: return 62;
-    case 15: return 63;          // F5
-    case 17: return 64;
-    case 18: return 65;
-    case 19: return 66;
-    case 20: return 67;
-    case 21: return 68;          // F10
-    case 23: return 133;         // F11
-    case 24: return 134;         // F12
+    case 1: case 7: return scan::Home;  // xterm, rxvt
+    case 2: return scan::Insert;
+    case 3: return scan::Delete;
+    case 4: case 8: return scan::End;
+    case 5: return scan::PageUp;
+    case 6: return scan::PageDown;
+    case 11: return scan::F1;  // F1..F4 of older xterms and rxvt
+    case 12: return scan::F2;
+    case 13: return scan::F3;
+    case 14: return scan::F4;
+    case 15: return scan::F5;
+    case 17: return scan::F6;
+    case 18: return scan::F7;
+    case 19: return scan::F8;
+    case 20: return scan::F9;
+    case 21: return scan::F10;
+    case 23: return scan::F11;
+    case 24: return scan::F12;
     default: return 0;
   }
 }
@@ -79,7 +81,7 @@ KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
   // b starts with ESC [
   if (b.size() >= 3 && b[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (b.size() < 4) return noMoreSoon ? ignored(3) : incomplete();
-    if (b[3] >= 'A' && b[3] <= 'E') return key(extendedKey(59 + (b[3] - 'A')), 4);
+    if (b[3] >= 'A' && b[3] <= 'E') return key(extendedKey(scan::F1 + (b[3] - 'A')), 4);
     return ignored(3);
   }
   size_t i = 2;
@@ -100,7 +102,7 @@ KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
         const int code = tildeKeyScanCode(first);
         return code ? key(extendedKey(code), length) : ignored(length);
       }
-      if (c == 'Z') return key(extendedKey(15), length);  // Shift+Tab
+      if (c == 'Z') return key(extendedKey(scan::ShiftTab), length);
       const int code = cursorKeyScanCode(static_cast<char>(c));
       return code ? key(extendedKey(code), length) : ignored(length);
     } else {
@@ -118,7 +120,7 @@ KeyDecodeResult decodeSs3(std::string_view b, bool noMoreSoon) {
   if (i >= b.size()) return noMoreSoon ? ignored(b.size()) : incomplete();
   const char c = b[i];
   const size_t length = i + 1;
-  if (c == 'M') return key("\r", length);  // keypad Enter
+  if (c == 'M') return key(std::string(1, KeyEnter), length);  // keypad Enter
   if (const int code = cursorKeyScanCode(c)) return key(extendedKey(code), length);
   // The keypad in application mode sends its characters as ESC O letter.
   static constexpr std::string_view keypad = "j*k+l,m-n.o/p0q1r2s3t4u5v6w7x8y9X=";
@@ -151,7 +153,7 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
   if (b.empty()) return incomplete();
   const unsigned char c = static_cast<unsigned char>(b[0]);
   if (c == 0x1B) {
-    if (b.size() == 1) return noMoreSoon ? key("\x1b", 1) : incomplete();
+    if (b.size() == 1) return noMoreSoon ? key(std::string(1, KeyEsc), 1) : incomplete();
     if (b[1] == '[') return decodeCsi(b, noMoreSoon);
     if (b[1] == 'O') {
       if (b.size() == 2 && !noMoreSoon) return incomplete();
@@ -159,12 +161,13 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
     }
     // ESC before anything else (a meta key, a second ESC) is the Esc key; what follows is a key
     // of its own.
-    return key("\x1b", 1);
+    return key(std::string(1, KeyEsc), 1);
   }
-  if (c == '\r') return key("\r", b.size() >= 2 && b[1] == '\n' ? 2 : 1);
-  if (c == '\n') return key("\r", 1);
-  if (c == 0x7F || c == 0x08) return key("\b", 1);
-  if (c == 0x00) return key(extendedKey(3), 1);  // Ctrl+@, as the PC's keyboard gives it
+  const std::string enter(1, KeyEnter);
+  if (c == '\r') return key(enter, b.size() >= 2 && b[1] == '\n' ? 2 : 1);
+  if (c == '\n') return key(enter, 1);
+  if (c == 0x7F || c == 0x08) return key(std::string(1, KeyBackspace), 1);
+  if (c == 0x00) return key(extendedKey(scan::CtrlAt), 1);  // as the PC's keyboard gives it
   if (c < 0x80) return key(std::string(1, static_cast<char>(c)), 1);
   return decodeUtf8(b, noMoreSoon);
 }
@@ -174,12 +177,6 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
 // ================================================================================================
 
 namespace {
-
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 void writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {

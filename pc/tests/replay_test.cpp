@@ -12,6 +12,7 @@
 #include "pc/png.h"
 #include "pc/music.h"
 #include "pc/replay_host.h"
+#include "testsupport/png_reader.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -72,68 +73,6 @@ struct Replay {
   std::string tracePath;
   std::unique_ptr<pc::Machine> machine;
 };
-
-// Reads back a PNG as the snapshot writer makes it (stored deflate blocks, filter 0), checking
-// every CRC and the Adler-32 on the way.
-struct Image {
-  int width = 0, height = 0;
-  std::string rgb;
-};
-uint32_t bigEndian(const std::string& s, size_t at) {
-  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
-         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
-}
-Image decodePng(const std::string& png) {
-  Image image;
-  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::string idat;
-  size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const uint32_t len = bigEndian(png, at);
-    const std::string type = png.substr(at + 4, 4);
-    EXPECT_LE(at + 12 + len, png.size());
-    if (at + 12 + len > png.size()) return image;
-    EXPECT_EQ(pc::crc32(std::string_view(png).substr(at + 4, 4 + len)), bigEndian(png, at + 8 + len))
-        << type;
-    if (type == "IHDR") {
-      image.width = static_cast<int>(bigEndian(png, at + 8));
-      image.height = static_cast<int>(bigEndian(png, at + 12));
-      EXPECT_EQ(png.substr(at + 16, 5), std::string("\x08\x02\0\0\0", 5));
-    }
-    if (type == "IDAT") idat += png.substr(at + 8, len);
-    at += 12 + len;
-    if (type == "IEND") break;
-  }
-  EXPECT_EQ(at, png.size()) << "IEND ends the file";
-  if (idat.size() < 6) {
-    ADD_FAILURE() << "no image data";
-    return image;
-  }
-  EXPECT_EQ(((uint8_t(idat[0]) << 8) | uint8_t(idat[1])) % 31, 0) << "zlib header check";
-  std::string raw;
-  size_t p = 2;
-  for (bool last = false; !last && p + 5 <= idat.size();) {
-    last = idat[p] & 1;
-    EXPECT_EQ(idat[p] & 6, 0) << "stored block";
-    const unsigned len = uint8_t(idat[p + 1]) | (uint8_t(idat[p + 2]) << 8);
-    const unsigned nlen = uint8_t(idat[p + 3]) | (uint8_t(idat[p + 4]) << 8);
-    EXPECT_EQ(len ^ 0xFFFFu, nlen);
-    raw += idat.substr(p + 5, len);
-    p += 5 + len;
-  }
-  if (p + 4 > idat.size()) {
-    ADD_FAILURE() << "the stream ends early";
-    return image;
-  }
-  EXPECT_EQ(pc::adler32(raw), bigEndian(idat, p));
-  const size_t row = static_cast<size_t>(image.width) * 3;
-  EXPECT_EQ(raw.size(), (row + 1) * static_cast<size_t>(image.height));
-  for (int y = 0; y < image.height && (row + 1) * (y + 1) <= raw.size(); ++y) {
-    EXPECT_EQ(raw[(row + 1) * y], 0) << "filter of row " << y;
-    image.rgb += raw.substr((row + 1) * y + 1, row);
-  }
-  return image;
-}
 
 // ---- the script's input commands ----
 
@@ -371,7 +310,8 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   EXPECT_FALSE(fs::exists(dir.path / "first.png")) << "written only when input is asked for";
   EXPECT_EQ(r.nextKey(), "b");
 
-  const Image image = decodePng(testsupport::readFileBytes(dir.path / "first.png"));
+  const testsupport::RgbImage image =
+      testsupport::readRgbPng(testsupport::readFileBytes(dir.path / "first.png"));
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
   size_t mismatches = 0;
@@ -408,7 +348,8 @@ TEST(ReplaySnap, TextSnapshotRendersTheCells) {
   EXPECT_EQ(lines[0], std::string(79, ' ') + "\xe2\x95\x94");
   EXPECT_EQ(lines[24], std::string(80, ' '));
 
-  const Image image = decodePng(testsupport::readFileBytes(dir.path / "text.png"));
+  const testsupport::RgbImage image =
+      testsupport::readRgbPng(testsupport::readFileBytes(dir.path / "text.png"));
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 200);
   // The cell at (1, 80) is the corner glyph in white on red, every pixel of its 8 x 8.
@@ -605,22 +546,13 @@ TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
 
 // ---- the PNG writer ----
 
-TEST(Png, Checksums) {
-  // The standard check values of both algorithms.
-  EXPECT_EQ(pc::crc32("123456789"), 0xCBF43926u);
-  EXPECT_EQ(pc::crc32("56789", pc::crc32("1234")), 0xCBF43926u);
-  EXPECT_EQ(pc::adler32("Wikipedia"), 0x11E60398u);
-  EXPECT_EQ(pc::crc32(""), 0u);
-  EXPECT_EQ(pc::adler32(""), 1u);
-}
-
 TEST(Png, ImagesOfEverySizeRoundTrip) {
-  // Tiny ones, rows on either side of the 65535-byte limit of a stored block, and many blocks.
+  // Tiny ones, long rows and a whole text screen.
   const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {21844, 1}, {21845, 1}, {640, 200}};
   for (const auto& [w, h] : sizes) {
     std::string rgb(static_cast<size_t>(w) * h * 3, '\0');
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<char>(i * 7 + i / 3);
-    const Image back = decodePng(pc::encodePng(w, h, rgb));
+    const testsupport::RgbImage back = testsupport::readRgbPng(pc::encodePng(w, h, rgb));
     EXPECT_EQ(back.width, w);
     EXPECT_EQ(back.height, h);
     EXPECT_TRUE(back.rgb == rgb) << w << "x" << h;
