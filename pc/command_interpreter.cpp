@@ -20,7 +20,6 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/failure.h"
-#include "pc/host.h"
 #include "pc/machine.h"
 
 extern char** environ;
@@ -711,8 +710,7 @@ void CommandInterpreter::startProgram(const std::string& path, const std::vector
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
 
-  Host& host = machine_.host();
-  host.suspendForChild();
+  machine_.suspendForChild();
   std::fflush(nullptr);
   ::sigaction(SIGINT, &ignore, &oldInterrupt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -726,7 +724,7 @@ void CommandInterpreter::startProgram(const std::string& path, const std::vector
   ::sigaction(SIGINT, &oldInterrupt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   posix_spawnattr_destroy(&attr);
-  host.resumeAfterChild();
+  machine_.resumeAfterChild();
 
   if (spawnError == ENOMEM || spawnError == EAGAIN) {
     printLine("Insufficient memory");

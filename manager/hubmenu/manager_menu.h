@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -47,7 +47,7 @@ struct ManagerMenu {
   explicit ManagerMenu(pc::Machine& m) : machine(m), console(m) {}
 
   pc::Machine& machine;
-  formats::MachineConsole console;
+  programs::MachineConsole console;
   std::string menuChoice;   // the key of this pass, letters in capitals; "" when none waited
   std::string newGamePath;  // the directory typed for a new game
 };
