@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -101,7 +102,7 @@ void foeHalfTurn(Engine& vek) {
   d.resetTextWindow();
   printHitPoints(vek, 0);
   s.battleState = No;
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   stopAndFree(vek, s.battleSong);
   showClosingScreen(vek);
 }
@@ -114,12 +115,12 @@ void foeDefeated(Engine& vek) {
   p.playerGold = pc::add16(p.playerGold, 1);
   p.playerExperience = pc::add16(p.playerExperience, 2);
   s.battleState = No;
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   // The thresholds are running totals of experience, which is never reset; one level at most.
   if (p.playerLevel != TopLevel && s.game.levelExpToNext(p.playerLevel) <= p.playerExperience) {
     p.playerLevel = pc::add16(p.playerLevel, 1);
     d.printLine("You have been promoted to level" + formats::screenNumber(p.playerLevel) + ".");
-    waitForEnterPollingMusic(vek);
+    pc::waitForEnterPollingMusic(vek.machine);
   }
   d.cls();
 }
@@ -243,7 +244,7 @@ void fightRound(Engine& vek) {
 
 void reportAttackFailed(Engine& vek) {
   vek.display().printLine("But the attack failed!");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
 }
 
 void playerStrikes(Engine& vek) {
@@ -254,7 +255,7 @@ void playerStrikes(Engine& vek) {
   d.printLine("The " + formats::trimRight(s.foe.foeName) + " took" + formats::screenNumber(damage) +
               " damage!");
   s.foe.foeHp = pc::sub16(s.foe.foeHp, damage);
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   checkBattleOutcome(vek);
 }
 
@@ -265,7 +266,7 @@ void foeStrikes(Engine& vek) {
   const int16_t damage = pc::sub16(s.foe.foeAttack, s.player.playerDefense);
   s.player.playerHp = pc::sub16(s.player.playerHp, damage);
   d.printLine("You recieved" + formats::screenNumber(damage) + " damage!");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   checkBattleOutcome(vek);
 }
 
@@ -293,18 +294,18 @@ void tryToFlee(Engine& vek) {
 void fleeFails(Engine& vek) {
   pc::Display& d = vek.display();
   d.printLine("You attempt to escape...");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   d.printLine("But it failed!");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   foeHalfTurn(vek);
 }
 
 void fleeSucceeds(Engine& vek) {
   pc::Display& d = vek.display();
   d.printLine("You attempt to escape...");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   d.printLine("You got away safely.");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   vek.state.battleState = No;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -21,10 +22,7 @@ constexpr int ItemRowOffset = 3;
 // nothing once the screen has closed.
 void waitForAnyKeyThenMap(Engine& vek) {
   EngineState& s = vek.state;
-  do {
-    s.currentKey = vek.machine.inkey();
-    vek.machine.music().loopMidi();
-  } while (s.currentKey.empty());
+  s.currentKey = pc::waitForKeyPollingMusic(vek.machine);
   s.currentKey.clear();
   refreshMapView(vek);
 }

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -105,7 +106,7 @@ void checkMapEvents(Engine& vek) {
     openMessageWindow(d);
     d.printLine(s.map.eventTexts(event.eventTextIndex));
     applyEffect(vek, event);
-    waitForEnterPollingMusic(vek);
+    pc::waitForEnterPollingMusic(vek.machine);
     d.resetTextWindow();
     refreshMapView(vek);
   }

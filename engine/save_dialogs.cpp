@@ -9,6 +9,7 @@
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/dos.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -60,7 +61,7 @@ std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> inst
   d.cls();
   d.printLine("Previous saved games...");
   vek.machine.dos().listMatchingFiles(SavedGamesPattern);
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   printLines(d, instructions);
   formats::MachineConsole console(vek.machine);
   const std::string name = formats::readTypedAnswer(console, "", false, formats::AnswerKind::Text);
@@ -97,7 +98,7 @@ void saveGameDialog(Engine& vek) {
   if (name.empty()) return;
   writeSaveFile(vek, name);
   d.printLine("Game saved! Press Enter to continue.");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   refreshMapView(vek);
 }
 
@@ -112,7 +113,7 @@ void loadGameDialog(Engine& vek) {
   if (name.empty()) return;
   readSaveFile(vek, name);
   d.printLine("Game Loaded. Press Enter to continue.");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   // The next map step enters the restored map (from the options menu, the start-up does).
   s.gameLoaded = Yes;
 }

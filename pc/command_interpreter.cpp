@@ -22,6 +22,7 @@
 #include "pc/failure.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/waits.h"
 
 extern char** environ;
 
@@ -241,12 +242,7 @@ void CommandInterpreter::printLine(std::string_view text) {
 }
 
 void CommandInterpreter::waitForAnyKey() {
-  try {
-    while (machine_.inkey().empty()) {
-    }
-  } catch (const Failure&) {
-    // Input has ended: there is nobody to wait for, and the caller learns of it at its next read.
-  }
+  waitForKeyUnlessInputEnded(machine_);
 }
 
 const std::string& CommandInterpreter::programDirectory() {

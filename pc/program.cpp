@@ -8,6 +8,7 @@
 
 #include "pc/failure.h"
 #include "pc/host.h"
+#include "pc/waits.h"
 
 namespace pc {
 
@@ -60,8 +61,7 @@ void showStandardFailureMessage(Machine& machine, const ProgramInfo& info, int f
   while (host.elapsed() < until) host.idle();
   try {
     machine.flushKeys();
-    while (machine.inkey().empty()) {
-    }
+    waitForKey(machine);
   } catch (const Failure&) {
     // Input ended while waiting: nothing is left to wait for.
   }

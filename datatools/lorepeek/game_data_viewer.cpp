@@ -7,14 +7,13 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/failure.h"
+#include "pc/waits.h"
 
 namespace lorepeek {
 
 namespace {
 
-const std::string EnterKey = "\r";
 constexpr double StartPauseSeconds = 3;
-constexpr double SecondsPerDay = 86400;
 
 // Runs one step under the viewer's failure handler. When the handler lets the program go on, it
 // goes on with whatever follows the step, as though the step had not been there.
@@ -44,32 +43,18 @@ void readValue(GameDataViewer& v, std::string& value) {
 
 void waitForEnter(GameDataViewer& v) {
   // Once the input has ended no Enter can come: the wait is passed over like any failed step.
-  guarded(v, [&] {
-    while (v.machine.inkey() != EnterKey) {
-    }
-  });
+  guarded(v, [&] { pc::waitForEnter(v.machine); });
 }
 
 // Waits until a key is pending and leaves it in the keyboard buffer: the next read receives it,
 // after the program's end the program that started it.
 void waitForKeyLeftPending(GameDataViewer& v) {
-  guarded(v, [&] {
-    while (!v.machine.keyWaiting()) {
-    }
-  });
+  guarded(v, [&] { pc::waitForKeyPending(v.machine); });
 }
 
 // The start pause: three seconds, or less when a key comes first; the key stays pending.
 void startPause(GameDataViewer& v) {
-  guarded(v, [&] {
-    const double start = v.machine.timer();
-    while (!v.machine.keyWaiting()) {
-      double passed = v.machine.timer() - start;
-      // The clock counts from midnight; a pause that runs over midnight still lasts its time.
-      if (passed < 0) passed += SecondsPerDay;
-      if (passed >= StartPauseSeconds) break;
-    }
-  });
+  guarded(v, [&] { pc::pauseForOrUntilKey(v.machine, StartPauseSeconds); });
 }
 
 // The end of a screen: its wait line, the wait for Enter, the clearing of the screen.

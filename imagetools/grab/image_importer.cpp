@@ -10,18 +10,13 @@
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/failure.h"
+#include "pc/waits.h"
 
 namespace grab {
 
 namespace {
 
-const std::string EnterKey = "\r";
 constexpr int HighestColor = 15;
-
-void waitForEnter(pc::Machine& machine) {
-  while (machine.inkey() != EnterKey) {
-  }
-}
 
 std::string upperCase(std::string text) {
   for (char& c : text)
@@ -114,13 +109,13 @@ void runImageImporter(pc::Machine& machine, const ImporterKind& kind,
   machine.setMode(pc::VideoMode::Vga256);
   const formats::BsavePicture picture = formats::readBsavePicture(machine.dos().readFile(name));
   drawPicture(d, picture);
-  waitForEnter(machine);
+  pc::waitForEnter(machine);
 
   formats::ImageGrid grid(kind.width, kind.height);
   if (!takeImage(d, kind, grid)) {
     d.locate(4, 1);
     d.printLine("Error This image has more than the 16 colors.");
-    waitForEnter(machine);
+    pc::waitForEnter(machine);
     // Nothing was imported: the run failed, and a caller should be able to tell.
     pc::endProgram(1);
   }

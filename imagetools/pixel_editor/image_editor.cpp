@@ -4,6 +4,7 @@
 
 #include "formats/text_rules.h"
 #include "pc/display.h"
+#include "pc/keys.h"
 
 namespace pixel_editor {
 
@@ -185,7 +186,7 @@ bool runEditorPass(ImageEditor& ed) {
   }
   const int keyColor = colorOfKey(ed.pendingKey);
   if (keyColor >= 0) ed.currentColor = static_cast<int16_t>(keyColor);
-  return ed.pendingKey == "\x1b";
+  return ed.pendingKey == pc::keys::Esc;
 }
 
 void runImageEditor(ImageEditor& ed) {

@@ -5,12 +5,12 @@
 #include "formats/typed_answer.h"
 #include "pc/display.h"
 #include "pc/dos.h"
+#include "pc/keys.h"
 
 namespace hubmenu {
 
 namespace {
 
-constexpr std::string_view EscKey = "\x1b";
 constexpr std::string_view NewGameKey = "1";
 
 std::string upperCased(std::string key) {
@@ -90,7 +90,7 @@ void runManagerMenu(pc::Machine& machine) {
       drawManagerMenu(menu);
       continue;
     }
-    if (menu.menuChoice == EscKey) return;
+    if (menu.menuChoice == pc::keys::Esc) return;
   }
 }
 
