@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/text_rules.h"
+#include "pc/text.h"
 
 namespace atlaspad {
 
@@ -37,8 +38,6 @@ struct Fault {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool isPlainAscii(std::string_view text) {
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -52,12 +51,6 @@ void padToRowEnd(std::string& text) {
   text.append((MessageWidth - text.size() % MessageWidth) % MessageWidth, ' ');
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 struct Token {
   std::string text;
   size_t end = 0;  // just past the token in its line
@@ -69,7 +62,7 @@ std::vector<Token> tokenize(std::string_view line, int lineNo, size_t most) {
   std::vector<Token> out;
   size_t i = 0;
   while (i < line.size() && out.size() < most) {
-    if (isBlank(line[i])) {
+    if (pc::isBlank(line[i])) {
       ++i;
       continue;
     }
@@ -79,11 +72,11 @@ std::vector<Token> tokenize(std::string_view line, int lineNo, size_t most) {
       if (close == std::string_view::npos) fault(lineNo, "a quoted name has no closing quote");
       t.text = std::string(line.substr(i + 1, close - i - 1));
       i = close + 1;
-      if (i < line.size() && !isBlank(line[i]))
+      if (i < line.size() && !pc::isBlank(line[i]))
         fault(lineNo, "a quoted name must end at its closing quote");
     } else {
       const size_t start = i;
-      while (i < line.size() && !isBlank(line[i])) ++i;
+      while (i < line.size() && !pc::isBlank(line[i])) ++i;
       t.text = std::string(line.substr(start, i - start));
     }
     t.end = i;
@@ -95,7 +88,7 @@ std::vector<Token> tokenize(std::string_view line, int lineNo, size_t most) {
 // A message piece: the rest of a line without the blanks at its ends; in double quotes it is kept
 // exactly, blanks included.
 std::string messagePiece(std::string_view rest) {
-  rest = trimmed(rest);
+  rest = pc::trimBlanks(rest);
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
     return std::string(rest.substr(1, rest.size() - 2));
   return std::string(rest);
@@ -111,7 +104,7 @@ class Parser {
       lineNo_ = static_cast<int>(i) + 1;
       std::string_view line = lines[i];
       if (i == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // editors' BOM
-      const std::string_view body = trimmed(line);
+      const std::string_view body = pc::trimBlanks(line);
       const int continuing = textBeingWritten_;
       textBeingWritten_ = 0;
       if (body.empty() || body.front() == '#') continue;
@@ -120,7 +113,7 @@ class Parser {
         continue;
       }
       // A text line's message is taken as it stands, quotes and all.
-      const bool text = body.substr(0, 4) == "text" && (body.size() == 4 || isBlank(body[4]));
+      const bool text = body.substr(0, 4) == "text" && (body.size() == 4 || pc::isBlank(body[4]));
       toks_ = tokenize(line, lineNo_, text ? 2 : std::string_view::npos);
       line_ = line;
       const std::string& word = toks_[0].text;
@@ -248,7 +241,7 @@ class Parser {
       lineNo_ = static_cast<int>(i) + 1;
       if (i >= lines.size())
         fault(tilesLine_, "the tile grid has " + std::to_string(r - 1) + " rows; it needs 12");
-      const std::string_view row = trimmed(lines[i]);
+      const std::string_view row = pc::trimBlanks(lines[i]);
       for (size_t c = 0; c < row.size() && c < MapColumns; ++c) {
         const char ch = row[c];
         if (ch < '0' || ch > '9')
@@ -280,7 +273,7 @@ class Parser {
     e.exitKind = anyNumber(2, "the exit's kind");
     const bool leads = e.exitKind == 1 || e.exitKind == 2;
     if (toks_.size() >= 4) e.exitMapFile = mapName(3, "the exit's map");
-    if (leads && formats::trimRight(e.exitMapFile).empty())
+    if (leads && pc::trimRight(e.exitMapFile).empty())
       fault(lineNo_,
             "an exit of kind " + std::to_string(e.exitKind) + " needs the map it leads to");
     if (toks_.size() == 6) {
@@ -305,7 +298,7 @@ class Parser {
     cell(3, p.warpX, p.warpY, "the warp spot");
     expectWord(5, "to", form);
     p.warpMapFile = mapName(6, "the warp's map");
-    if (formats::trimRight(p.warpMapFile).empty())
+    if (pc::trimRight(p.warpMapFile).empty())
       fault(lineNo_, "a warp needs the map it leads to");
     cell(7, p.warpDestX, p.warpDestY, "the destination");
   }
@@ -454,7 +447,7 @@ std::vector<std::string> messageRows(const std::string& text) {
   bool filled = false;
   for (size_t start = 0; start < text.size(); start += MessageWidth) {
     const std::string row = text.substr(start, MessageWidth);
-    const std::string piece = formats::trimRight(row);
+    const std::string piece = pc::trimRight(row);
     filled = filled || (piece.size() < row.size() && start + MessageWidth < text.size());
     if (piece.empty() || !parsesAs(piece, piece)) return {};
     rows.push_back(piece);
@@ -548,7 +541,7 @@ void printTiles(std::string& out, const MapData& map) {
 void printExits(std::string& out, const MapData& map) {
   for (int d = 1; d <= 4; ++d) {
     const formats::MapExit& e = map.mapExits(d);
-    const std::string name = formats::trimRight(e.exitMapFile);
+    const std::string name = pc::trimRight(e.exitMapFile);
     std::string line = "exit " + std::string(DirectionNames[d]) + " ";
     if (e.exitKind == 0 && name.empty() && e.exitDestX == 0 && e.exitDestY == 0) {
       line += "closed";
@@ -586,7 +579,7 @@ PrintedSource mapSourceText(const MapData& map) {
     bool any = false;
     for (int w = 1; w <= WarpCount; ++w) {
       const formats::WarpPoint& p = map.warpPoints(w);
-      const std::string name = formats::trimRight(p.warpMapFile);
+      const std::string name = pc::trimRight(p.warpMapFile);
       if (name.empty() && p.warpX == 0 && p.warpY == 0 && p.warpDestX == 0 && p.warpDestY == 0)
         continue;
       out += "warp " + num(w) + " at " + num(p.warpX) + " " + num(p.warpY) + " to " +

@@ -83,10 +83,9 @@ class BenchGame {
 void BM_MapStepWithMove(benchmark::State& state) {
   BenchGame game;
   engine::Engine& vek = game.vek();
-  const std::string right("\0M", 2), left("\0K", 2);
   bool goRight = true;
   for (auto _ : state) {
-    vek.state.currentKey = goRight ? right : left;
+    vek.state.currentKey = goRight ? pc::keys::Right : pc::keys::Left;
     goRight = !goRight;
     engine::runMapStep(vek);
     benchmark::DoNotOptimize(vek.display().framebuffer());

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/text.h"
 #include "pc/waits.h"
 
 namespace engine {
@@ -252,7 +253,7 @@ void playerStrikes(Engine& vek) {
   pc::Display& d = vek.display();
   d.printLine("You attack the " + s.foe.foeName);
   const int16_t damage = pc::sub16(s.player.playerAttack, s.foe.foeDefense);
-  d.printLine("The " + formats::trimRight(s.foe.foeName) + " took" + formats::screenNumber(damage) +
+  d.printLine("The " + pc::trimRight(s.foe.foeName) + " took" + formats::screenNumber(damage) +
               " damage!");
   s.foe.foeHp = pc::sub16(s.foe.foeHp, damage);
   pc::waitForEnterPollingMusic(vek.machine);

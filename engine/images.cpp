@@ -5,6 +5,7 @@
 #include "formats/image_files.h"
 #include "formats/text_rules.h"
 #include "pc/dos.h"
+#include "pc/text.h"
 
 namespace engine {
 
@@ -55,7 +56,7 @@ void loadMonsterImage(Engine& vek) {
   EngineState& s = vek.state;
   pc::Display& d = vek.display();
   d.cls();
-  formats::TextReader file = openImage(vek, formats::trimRight(s.foe.foeImageFile));
+  formats::TextReader file = openImage(vek, pc::trimRight(s.foe.foeImageFile));
   const formats::ImageGrid monster = formats::readMonsterImage(file);
   for (int y = 1; y <= formats::MonsterImageHeight; ++y)
     for (int x = 1; x <= formats::MonsterImageWidth; ++x)

@@ -9,6 +9,7 @@
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/dos.h"
+#include "pc/text.h"
 #include "pc/waits.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> inst
   printLines(d, instructions);
   formats::MachineConsole console(vek.machine);
   const std::string name = formats::readTypedAnswer(console, "", false, formats::AnswerKind::Text);
-  if (!formats::trimRight(name).empty()) return name;
+  if (!pc::trimRight(name).empty()) return name;
   refreshMapView(vek);
   return std::string();
 }

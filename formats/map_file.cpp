@@ -4,6 +4,7 @@
 
 #include "formats/image_files.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 
 namespace formats {
 
@@ -25,7 +26,7 @@ class FieldList {
     }
     fields_.push_back(encodeFieldText(text));
   }
-  void name(std::string_view name) { text(trimRight(fixedWidth(name, MapFileNameWidth))); }
+  void name(std::string_view name) { text(pc::trimRight(fixedWidth(name, MapFileNameWidth))); }
   void number(int16_t value) { text(std::to_string(value)); }
 
   std::string bytes() const {

@@ -22,6 +22,7 @@
 #include "pc/failure.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 #include "pc/waits.h"
 
 extern char** environ;
@@ -36,23 +37,8 @@ constexpr int PagedLines = 23;
 constexpr const char* PressAnyKey = "Press any key to continue . . .";
 constexpr const char* BadCommand = "Bad command or file name";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = asciiLower(c);
-  return out;
-}
-
 bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && equalsIgnoringCase(text.substr(text.size() - tail.size()), tail);
-}
-
-std::string trimmed(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && isBlank(text[b])) ++b;
-  while (e > b && isBlank(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
 }
 
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -260,7 +246,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
   size_t end = start;
   while (end < line.size() && !isBlank(line[end])) ++end;
   if (start == end) return std::nullopt;
-  const std::string command = lowered(std::string_view(line).substr(start, end - start));
+  const std::string command = asciiLowerCase(std::string_view(line).substr(start, end - start));
 
   if (command == "rem") return std::nullopt;
   if (command == "echo") {
@@ -374,11 +360,11 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
       line += raw[i];
     }
 
-    line = trimmed(line);
+    line = std::string(trimBlanks(line));
     bool quiet = false;
     if (!line.empty() && line[0] == '@') {
       quiet = true;
-      line = trimmed(std::string_view(line).substr(1));
+      line = std::string(trimBlanks(std::string_view(line).substr(1)));
     }
     if (line.empty() || line[0] == ':') continue;
     if (echoOn_ && !quiet) {
@@ -395,7 +381,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
 void CommandInterpreter::echo(const std::string& line, size_t textStart) {
   // The one blank after the word separates; the rest is the text as written.
   const std::string text = textStart < line.size() ? line.substr(textStart + 1) : std::string();
-  const std::string word = lowered(trimmed(text));
+  const std::string word = asciiLowerCase(trimBlanks(text));
   if (word.empty()) {
     printLine(echoOn_ ? "ECHO is on" : "ECHO is off");
   } else if (word == "on" || word == "off") {
@@ -489,14 +475,14 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
       std::string cell = e.isDirectory ? "[" + e.name + "]" : e.name;
       const size_t places = utf8ToCp437(cell).size() / Place + 1;
       if (placesUsed > 0 && placesUsed + places > perLine) {
-        emit(trimmed(row));
+        emit(trimBlanks(row));
         row.clear();
         placesUsed = 0;
       }
       row += padded(cell, places * Place);
       placesUsed += places;
     }
-    if (!row.empty()) emit(trimmed(row));
+    if (!row.empty()) emit(trimBlanks(row));
   } else {
     for (const DirectoryEntry& e : entries) {
       totalBytes += e.size;

@@ -8,6 +8,7 @@
 
 #include "pc/failure.h"
 #include "pc/host.h"
+#include "pc/text.h"
 #include "pc/waits.h"
 
 namespace pc {
@@ -126,9 +127,7 @@ std::string commandLineTail(const std::vector<std::string>& args) {
     tail += args[i];
   }
   tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return tail;
+  return asciiUpperCase(tail);
 }
 
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "pc/waits.h"
 
 namespace grab {
@@ -17,12 +18,6 @@ namespace grab {
 namespace {
 
 constexpr int HighestColor = 15;
-
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // The picture's name from the tail, or asked for; empty when the user chose to end.
 std::string pictureName(pc::Machine& machine, const std::vector<std::string>& args) {
@@ -60,7 +55,7 @@ uint8_t askSolidFlag(pc::Machine& machine) {
   d.printLine("[S]olid");
   d.printLine("[W]alkable");
   for (;;) {
-    const std::string key = upperCase(machine.inkey());
+    const std::string key = pc::asciiUpperCase(machine.inkey());
     if (key == "S") return formats::SolidTileMark;
     if (key == "W") return formats::WalkableTileMark;
   }
@@ -125,7 +120,7 @@ void runImageImporter(pc::Machine& machine, const ImporterKind& kind,
   d.locate(kind.yesNoRow, 1);
   formats::MachineConsole console(machine);
   const std::string save = formats::readTypedAnswer(console, "(Y/N)", false, formats::AnswerKind::Text);
-  if (upperCase(save) == "N") return;
+  if (pc::asciiUpperCase(save) == "N") return;
 
   uint8_t solidFlag = formats::WalkableTileMark;
   if (kind.asksSolid) solidFlag = askSolidFlag(machine);

@@ -14,6 +14,7 @@
 #include "pc/dos.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -79,8 +80,6 @@ std::string place(const std::string& name, bool directory = false) {
   return text;
 }
 
-std::string trimRight(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
-
 TEST_F(DosScratch, FilesAreReadAndWrittenByteForByte) {
   const std::string bytes("VEK\0TiLe\xdb\xa0\r\n\x1a\xff end", 18);
   dos().writeFile("rock.vtl", bytes);
@@ -121,7 +120,7 @@ TEST_F(DosScratch, NamesInCodePage437AreUtf8OnDisk) {
   EXPECT_EQ(dos().readFile(cafe437), "saved");
   machine_->setMode(pc::VideoMode::Text80);
   dos().listMatchingFiles("*.VSV");
-  EXPECT_EQ(row(2), trimRight(place(cafe437)));
+  EXPECT_EQ(row(2), pc::trimRight(place(cafe437)));
   dos().deleteFile(cafe437, false);
   EXPECT_FALSE(fs::exists(cafeUtf8));
 }
@@ -252,7 +251,7 @@ TEST_F(DosScratch, ListingPutsTwoOrFourEntriesALine) {
     for (int count : c.perRow) {
       std::string expected;
       for (int k = 0; k < count; ++k) expected += place(order[next++]);
-      EXPECT_EQ(row(r), trimRight(expected)) << "row " << r;
+      EXPECT_EQ(row(r), pc::trimRight(expected)) << "row " << r;
       ++r;
     }
     EXPECT_TRUE(hasShape(row(r), " + Bytes free")) << row(r);
@@ -275,7 +274,7 @@ TEST_F(DosScratch, ListingShowsDirectoriesAndLongNamesWhole) {
   }
   EXPECT_EQ(place("a-rather-long-name.vtl").size(), 36u);
   ASSERT_LE(expected.size(), 80u);
-  EXPECT_EQ(row(2), trimRight(expected));
+  EXPECT_EQ(row(2), pc::trimRight(expected));
   EXPECT_NE(row(2).find("maps    .vtl<DIR>"), std::string::npos);
 }
 
@@ -285,13 +284,13 @@ TEST_F(DosScratch, ANameWiderThanTheScreenFillsWholeRows) {
   touch("x.vsv");
   machine_->setMode(pc::VideoMode::Ega16);
   dos().listMatchingFiles("*.vsv");
-  const std::string widePlace = place(wide), xPlace = trimRight(place("x.vsv"));
+  const std::string widePlace = place(wide), xPlace = pc::trimRight(place("x.vsv"));
   ASSERT_EQ(widePlace.size(), 54u);
   std::vector<std::string> expected;
   if (directoryOrder("*.vsv").front() == wide)
-    expected = {widePlace.substr(0, 40), trimRight(widePlace.substr(40)), xPlace};
+    expected = {widePlace.substr(0, 40), pc::trimRight(widePlace.substr(40)), xPlace};
   else
-    expected = {xPlace, widePlace.substr(0, 40), trimRight(widePlace.substr(40)), ""};
+    expected = {xPlace, widePlace.substr(0, 40), pc::trimRight(widePlace.substr(40)), ""};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(row(2 + static_cast<int>(i)), expected[i]) << i;
   EXPECT_TRUE(hasShape(row(2 + static_cast<int>(expected.size())), " + Bytes free"));
 }
@@ -301,7 +300,7 @@ TEST_F(DosScratch, NoMatchIsFileNotFoundAfterTheDirectoryLine) {
   fs::create_directory("sub");
   machine_->setMode(pc::VideoMode::Ega16);
   EXPECT_EQ(failureOf([&] { dos().listMatchingFiles("*.vsv"); }), 53);
-  EXPECT_EQ(row(1), trimRight(fs::current_path().string().substr(0, 40)));
+  EXPECT_EQ(row(1), pc::trimRight(fs::current_path().string().substr(0, 40)));
   const int afterPath = 1 + static_cast<int>(fs::current_path().string().size()) / 40;
   EXPECT_EQ(display().cursorRow(), afterPath + 1);
   EXPECT_EQ(row(afterPath + 1), "");
