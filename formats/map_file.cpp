@@ -58,10 +58,7 @@ bool operator==(const MapEvent& a, const MapEvent& b) {
 }
 
 bool operator==(const MapData& a, const MapData& b) {
-  for (int c = 0; c <= MapColumns; ++c)
-    for (int r = 0; r <= MapRows; ++r)
-      if (a.mapTiles(c, r) != b.mapTiles(c, r)) return false;
-  return (a.mapExits == b.mapExits) && (a.warpPoints == b.warpPoints) &&
+  return (a.mapTiles == b.mapTiles) && (a.mapExits == b.mapExits) && (a.warpPoints == b.warpPoints) &&
          (a.eventTexts == b.eventTexts) && (a.mapEvents == b.mapEvents) &&
          a.encounterCount == b.encounterCount && (a.mapMonsters == b.mapMonsters) &&
          a.mapMusic == b.mapMusic;
