@@ -69,7 +69,7 @@ void printHitPoints(Engine& vek, int hp) {
 }
 
 bool anyFoeAllowed(const EngineState& s) {
-  for (int kind = 1; kind <= 10; ++kind)
+  for (int kind = 1; kind <= MonsterCount; ++kind)
     if (s.map.mapMonsters(kind) == 1) return true;
   return false;
 }

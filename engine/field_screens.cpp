@@ -14,7 +14,6 @@ namespace {
 
 const std::string Pointer = "\x10";
 
-constexpr int ItemCount = 6;
 // Item i stands on row i + 3, under the heading and its two empty lines.
 constexpr int ItemRowOffset = 3;
 

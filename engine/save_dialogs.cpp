@@ -33,7 +33,7 @@ formats::SaveRecord recordOf(const EngineState& s) {
   r.playerName = p.playerName;
   r.playerExperience = p.playerExperience;
   r.playerGold = p.playerGold;
-  for (int i = 1; i <= 6; ++i) r.itemCount(i) = p.itemCount(i);
+  for (int i = 1; i <= ItemCount; ++i) r.itemCount(i) = p.itemCount(i);
   return r;
 }
 
@@ -51,7 +51,7 @@ void restore(EngineState& s, const formats::SaveRecord& r) {
   p.playerName = r.playerName;
   p.playerExperience = r.playerExperience;
   p.playerGold = r.playerGold;
-  for (int i = 1; i <= 6; ++i) p.itemCount(i) = r.itemCount(i);
+  for (int i = 1; i <= ItemCount; ++i) p.itemCount(i) = r.itemCount(i);
 }
 
 // The dialogs' common part: the saved games, the Enter wait, the instructions and the typed file

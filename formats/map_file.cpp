@@ -79,14 +79,14 @@ void readMapFile(TextReader& in, MapData& map) {
       next.mapTiles(c - 1, r - 1) =
           static_cast<int16_t>(static_cast<unsigned char>(tiles[p++]) - PixelCodeBase);
 
-  for (int d = 1; d <= 4; ++d) {
+  for (int d = 1; d <= MapExitCount; ++d) {
     MapExit& e = next.mapExits(d);
     e.exitKind = readEncodedNumber(in);
     e.exitMapFile = readName(in);
     e.exitDestX = readEncodedNumber(in);
     e.exitDestY = readEncodedNumber(in);
   }
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= WarpPointCount; ++w) {
     WarpPoint& warp = next.warpPoints(w);
     warp.warpMapFile = readName(in);
     warp.warpX = readEncodedNumber(in);
@@ -94,8 +94,8 @@ void readMapFile(TextReader& in, MapData& map) {
     warp.warpDestX = readEncodedNumber(in);
     warp.warpDestY = readEncodedNumber(in);
   }
-  for (int t = 1; t <= 5; ++t) next.eventTexts(t) = readEncodedText(in);
-  for (int e = 1; e <= 5; ++e) {
+  for (int t = 1; t <= EventTextCount; ++t) next.eventTexts(t) = readEncodedText(in);
+  for (int e = 1; e <= MapEventCount; ++e) {
     MapEvent& ev = next.mapEvents(e);
     ev.eventX = readEncodedNumber(in);
     ev.eventY = readEncodedNumber(in);
@@ -105,7 +105,7 @@ void readMapFile(TextReader& in, MapData& map) {
     ev.eventParam2 = readEncodedNumber(in);
   }
   next.encounterCount = readEncodedNumber(in);
-  for (int k = 1; k <= 10; ++k) next.mapMonsters(k) = readEncodedNumber(in);
+  for (int k = 1; k <= MonsterCount; ++k) next.mapMonsters(k) = readEncodedNumber(in);
   next.mapMusic = readEncodedText(in);
 
   map = std::move(next);
@@ -127,14 +127,14 @@ std::string mapFileBytes(const MapData& map) {
   }
   f.plain(tiles);
 
-  for (int d = 1; d <= 4; ++d) {
+  for (int d = 1; d <= MapExitCount; ++d) {
     const MapExit& e = map.mapExits(d);
     f.number(e.exitKind);
     f.name(e.exitMapFile);
     f.number(e.exitDestX);
     f.number(e.exitDestY);
   }
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= WarpPointCount; ++w) {
     const WarpPoint& warp = map.warpPoints(w);
     f.name(warp.warpMapFile);
     f.number(warp.warpX);
@@ -142,15 +142,15 @@ std::string mapFileBytes(const MapData& map) {
     f.number(warp.warpDestX);
     f.number(warp.warpDestY);
   }
-  for (int t = 1; t <= 5; ++t) f.text(map.eventTexts(t));
-  for (int e = 1; e <= 5; ++e) {
+  for (int t = 1; t <= EventTextCount; ++t) f.text(map.eventTexts(t));
+  for (int e = 1; e <= MapEventCount; ++e) {
     const MapEvent& ev = map.mapEvents(e);
     for (int16_t v : {ev.eventX, ev.eventY, ev.eventTextIndex, ev.eventKind, ev.eventParam1,
                       ev.eventParam2})
       f.number(v);
   }
   f.number(map.encounterCount);
-  for (int k = 1; k <= 10; ++k) f.number(map.mapMonsters(k));
+  for (int k = 1; k <= MonsterCount; ++k) f.number(map.mapMonsters(k));
   f.text(map.mapMusic);
   return f.bytes();
 }
