@@ -25,22 +25,16 @@ using testsupport::failureOf;
 using testsupport::hasShape;
 
 // A fresh directory made current for one test; the trace is kept beside it, not in it.
-class DosScratch : public ::testing::Test {
+class DosScratch : public testsupport::ScratchDirectoryTest {
  protected:
+  DosScratch() : ScratchDirectoryTest("dos", "work") {}
   void SetUp() override {
-    char pattern[] = "/tmp/vek_dos_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-    previous_ = fs::current_path();
-    fs::current_path(work_);
-    machine_ = pc::Machine::forReplay("dos_test", "", root_.string(), (root_ / "trace.txt").string());
+    ScratchDirectoryTest::SetUp();
+    machine_ = pc::Machine::forReplay("dos_test", "", dir_.string(), (dir_ / "trace.txt").string());
   }
   void TearDown() override {
     machine_.reset();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
+    ScratchDirectoryTest::TearDown();
   }
 
   pc::Dos& dos() { return machine_->dos(); }
@@ -50,7 +44,7 @@ class DosScratch : public ::testing::Test {
     std::string text = display().rowText(r);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  std::string trace() { return testsupport::readFileBytes(root_ / "trace.txt"); }
+  std::string trace() { return testsupport::readFileBytes(dir_ / "trace.txt"); }
   static void touch(const std::string& name, const std::string& bytes = "") {
     testsupport::writeFileBytes(name, bytes);
   }
@@ -65,7 +59,6 @@ class DosScratch : public ::testing::Test {
     return names;
   }
 
-  fs::path root_, work_, previous_;
   std::unique_ptr<pc::Machine> machine_;
 };
 
@@ -234,9 +227,9 @@ TEST_F(DosScratch, ListingPutsTwoOrFourEntriesALine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.files) + (c.graphics ? " on 40 columns" : " on 80 columns"));
-    fs::remove_all(work_);
-    fs::create_directory(work_);
-    fs::current_path(work_);
+    fs::remove_all(workDir_);
+    fs::create_directory(workDir_);
+    fs::current_path(workDir_);
     for (int i = 0; i < c.files; ++i) touch("save" + std::to_string(i) + ".vsv");
     touch(".hidden.vsv");
     touch("other.vtl");
@@ -317,7 +310,7 @@ TEST_F(DosScratch, CurrentDirectoryAndFreeSpace) {
   fs::remove("../gone");
   EXPECT_EQ(failureOf([&] { dos().currentDirectory(); }), 76);
   EXPECT_EQ(failureOf([&] { dos().writeFile("x.vsv", "x"); }), 76);
-  fs::current_path(work_);
+  fs::current_path(workDir_);
 }
 
 }  // namespace
