@@ -248,7 +248,7 @@ class Parser {
           fault(lineNo_, "tile row " + std::to_string(r) + ", column " + std::to_string(c + 1) +
                              ": " + quoted(std::string(1, ch)) +
                              " is not a tile (1 to 9, and 0 for tile 10)");
-        map_.mapTiles(static_cast<int>(c), r - 1) = static_cast<int16_t>(ch == '0' ? 10 : ch - '0');
+        map_.mapTiles(static_cast<int>(c), r - 1) = static_cast<int16_t>(ch == '0' ? formats::TileCount : ch - '0');
       }
       if (row.size() != MapColumns)
         fault(lineNo_, "tile row " + std::to_string(r) + " has " + std::to_string(row.size()) +
@@ -532,10 +532,10 @@ void printTiles(std::string& out, const MapData& map) {
   for (int r = 0; r < MapRows; ++r) {
     for (int c = 0; c < MapColumns; ++c) {
       const int t = map.mapTiles(c, r);
-      if (t < 1 || t > 10)
+      if (t < 1 || t > formats::TileCount)
         throw Unprintable{"the tile in column " + num(c + 1) + ", row " + num(r + 1) + " is " +
                           num(t) + "; a source holds tiles 1 to 10"};
-      out += static_cast<char>(t == 10 ? '0' : '0' + t);
+      out += static_cast<char>(t == formats::TileCount ? '0' : '0' + t);
     }
     out += '\n';
   }

@@ -29,7 +29,7 @@ constexpr size_t PlayerBoxWidth = 14;
 
 constexpr int16_t Fight = 1;
 constexpr int16_t Flee = 2;
-constexpr int16_t TopLevel = 10;
+constexpr int16_t TopLevel = formats::LevelCount;
 
 // The frames of the player box (left) and the command box (right), code page 437.
 const char* const BattleFrame[] = {
@@ -162,7 +162,7 @@ void pickFoe(Engine& vek) {
   if (!anyFoeAllowed(s)) return;
   int kind = 0;
   do {
-    kind = drawWholeNumber(vek, 10);
+    kind = drawWholeNumber(vek, MonsterCount);
   } while (s.map.mapMonsters(kind) != 1);
   const formats::MonsterRow& m = s.game.monsters(kind);
   FoeRecord& f = s.foe;
