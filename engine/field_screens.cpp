@@ -20,9 +20,8 @@ constexpr int ItemRowOffset = 3;
 // Waits for any key, an extended one too, and takes it out of play: it moves nothing and opens
 // nothing once the screen has closed.
 void waitForAnyKeyThenMap(Engine& vek) {
-  EngineState& s = vek.state;
-  s.currentKey = pc::waitForKeyPollingMusic(vek.machine);
-  s.currentKey.clear();
+  pc::waitForKeyPollingMusic(vek.machine);
+  vek.state.currentKey.clear();
   refreshMapView(vek);
 }
 
