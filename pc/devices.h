@@ -50,6 +50,10 @@ class Screen {
   // The picture differs from the one last shown.
   virtual bool changed() const = 0;
   virtual void present() = 0;
+  // Sleeps until input comes (a key, the mouse, the window's events) or `seconds` have passed.
+  // Input that came before and is still untaken ends it after a short yield, so that a loop that
+  // leaves its keys waiting (one that reads only the clock) does not spin.
+  virtual void waitForInput(double seconds) = 0;
   // Whether what is typed is seen where it is echoed (a window or a terminal, not a file).
   virtual bool echoSeen() const = 0;
   virtual Keyboard& keyboard() = 0;
@@ -60,9 +64,9 @@ class Screen {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Yields about a millisecond; a little longer when quiet (no key for a while). The virtual
-  // clock lets 1 ms pass either way.
-  virtual void idle(bool quiet) = 0;
+  // Yields the processor for up to `seconds`, less when input comes to `wakeOn` first. The
+  // virtual clock lets 1 ms pass whatever is asked.
+  virtual void idle(double seconds, Screen& wakeOn) = 0;
   // Waits for the next tick of the 70 Hz retrace clock.
   virtual void waitTick() = 0;
   // Seconds since midnight, with fractions.

@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pc/devices.h"
 #include "pc/dos.h"
@@ -14,11 +15,16 @@ void endProgram(int status) { throw ProgramEnd{status}; }
 
 namespace {
 
-// The pacing of presents and yields, for every host: a changed picture is shown at most once a
-// frame while a program polls, and a loop that has found no key for a while is waiting for a
-// person, not for a song or the clock's next second, so it may yield a little longer per poll.
-constexpr double FrameSeconds = 1.0 / 70;
+// The pacing of presents and yields, for every host. A changed picture is shown at most once a
+// frame while a program polls. A loop that waits for the retrace between its drawing steps is
+// shown at those waits only: for a frame after each wait its polls show nothing, and they yield
+// only briefly, so that its passes keep to the retrace. Any other loop that has had no input for
+// a while is waiting for a person, not for a song or the clock's next second: it sleeps until
+// input comes or the next tick, and at once after input it polls every millisecond again.
+constexpr double TickHertz = 70;
+constexpr double FrameSeconds = 1.0 / TickHertz;
 constexpr double QuietAfterSeconds = 0.5;
+constexpr double YieldSeconds = 0.001;
 
 const char* modeName(VideoMode mode) {
   switch (mode) {
@@ -37,7 +43,7 @@ bool isGraphicsMode(VideoMode mode) { return mode == VideoMode::Ega16 || mode ==
 Machine::Machine(const Host& host, const std::string& programName)
     : programName_(programName),
       devices_(std::make_unique<Devices>(host(display_))),
-      lastKey_(-QuietAfterSeconds) {
+      lastInput_(-QuietAfterSeconds) {
   // The program starts in the text mode it was started from.
   screen().entered(display_.mode());
 }
@@ -56,14 +62,23 @@ void Machine::show() {
 }
 
 void Machine::showIfDue() {
-  if (devices_->clock->elapsed() - lastPresent_ >= FrameSeconds) show();
+  const double now = devices_->clock->elapsed();
+  if (now >= pacedUntil_ && now - lastPresent_ >= FrameSeconds) show();
 }
 
 void Machine::idle() {
-  screen().pump(false);
+  Screen& s = screen();
+  s.pump(false);
   showIfDue();
   Clock& clock = *devices_->clock;
-  clock.idle(clock.elapsed() - lastKey_ >= QuietAfterSeconds);
+  const double now = clock.elapsed();
+  double until = now + YieldSeconds;
+  if (now >= pacedUntil_ && now - lastInput_ >= QuietAfterSeconds) {
+    until = (std::floor(now * TickHertz) + 1) / TickHertz;
+    // A picture drawn since the last present is shown within its frame.
+    if (s.changed()) until = std::min(until, lastPresent_ + FrameSeconds);
+  }
+  clock.idle(std::max(until - now, 0.0), s);
 }
 
 void Machine::setMode(VideoMode mode) {
@@ -83,7 +98,9 @@ void Machine::waitRetrace() {
   show();
   screen().pump(true);
   show();
-  devices_->clock->waitTick();
+  Clock& clock = *devices_->clock;
+  clock.waitTick();
+  pacedUntil_ = clock.elapsed() + FrameSeconds;
 }
 
 void Machine::present() { show(); }
@@ -94,7 +111,7 @@ std::string Machine::inkey() {
   showIfDue();
   std::string key;
   if (s.keyboard().pollKey(key)) {
-    lastKey_ = devices_->clock->elapsed();
+    lastInput_ = devices_->clock->elapsed();
     return key;
   }
   idle();
@@ -138,7 +155,7 @@ std::string Machine::readLine(bool sevenBitOnly) {
     display_.newLine();
   }
   show();
-  lastKey_ = devices_->clock->elapsed();
+  lastInput_ = devices_->clock->elapsed();
   return editor.text();
 }
 
@@ -164,6 +181,8 @@ void Machine::mouseHide() {
 MouseState Machine::mouseRead() {
   screen().pump(false);
   MouseState m = devices_->graphicsScreen->mouse();
+  // A button held is someone at work, as a key is.
+  if (m.buttons & 7) lastInput_ = devices_->clock->elapsed();
   idle();
   // The driver counts 640 positions across the 320-wide screen and reports even values.
   m.x = std::clamp(m.x, 0, 639) & ~1;

@@ -140,7 +140,8 @@ class Machine {
   Random random_;
   std::unique_ptr<Devices> devices_;
   double lastPresent_ = 0;
-  double lastKey_;  // when the last key was taken (elapsed seconds)
+  double lastInput_;  // when the last key was taken or a button held (elapsed seconds)
+  double pacedUntil_ = 0;  // a frame after the last retrace wait: till then only a wait presents
   bool ended_ = false;
   std::unique_ptr<Music> music_;
   std::unique_ptr<Dos> dos_;

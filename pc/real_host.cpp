@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -26,8 +27,8 @@ namespace pc {
 namespace {
 
 constexpr double TickHertz = 70;
-constexpr double IdleSeconds = 0.001;
-constexpr double QuietIdleSeconds = 0.0025;
+// How long a poll yields while input it has not taken yet waits.
+constexpr double YieldSeconds = 0.001;
 // How often a polling loop takes the window's events: often enough that no key waits noticeably,
 // seldom enough that asking the X server is no cost beside the loop's sleeps.
 constexpr double PumpSeconds = 0.002;
@@ -49,6 +50,7 @@ class TerminalScreen : public Screen, public Keyboard {
   void pump(bool) override {}
   bool changed() const override { return true; }
   void present() override { terminal_.flushOutput(); }
+  void waitForInput(double seconds) override { terminal_.waitForInput(seconds, YieldSeconds); }
   bool echoSeen() const override { return terminal_.outputIsTerminal(); }
   Keyboard& keyboard() override { return *this; }
 
@@ -90,6 +92,20 @@ class WindowScreen : public Screen, public Keyboard {
   }
   bool changed() const override { return window_.isOpen() && window_.changed(display_); }
   void present() override { window_.present(display_); }
+  void waitForInput(double seconds) override {
+    const double until = monotonicSeconds() + seconds;
+    if (!window_.isOpen()) {
+      sleepUntilMonotonic(until);
+      return;
+    }
+    if (window_.hasKey()) {
+      sleepUntilMonotonic(std::min(until, monotonicSeconds() + YieldSeconds));
+      return;
+    }
+    // Whole milliseconds, rounded up: a wait of none would only poll, and the caller ask again.
+    window_.waitEvents(static_cast<int>(std::ceil(seconds * 1000)));
+    lastPump_ = monotonicSeconds();
+  }
   bool echoSeen() const override { return true; }
   Keyboard& keyboard() override { return *this; }
   MouseState mouse() override { return window_.mouse(); }
@@ -129,9 +145,7 @@ class WindowScreen : public Screen, public Keyboard {
 class RealClock : public Clock {
  public:
   RealClock() : start_(monotonicSeconds()) {}
-  void idle(bool quiet) override {
-    sleepUntilMonotonic(monotonicSeconds() + (quiet ? QuietIdleSeconds : IdleSeconds));
-  }
+  void idle(double seconds, Screen& wakeOn) override { wakeOn.waitForInput(seconds); }
   void waitTick() override {
     const double now = monotonicSeconds() - start_;
     sleepUntilMonotonic(start_ + (std::floor(now * TickHertz) + 1) / TickHertz);

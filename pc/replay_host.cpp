@@ -259,7 +259,7 @@ class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Sess
       if (keys_.empty()) take(true);
       if (keys_.empty()) {
         if (scriptUsedUp()) scriptEnded();
-        idle(false);  // the program waits for the line while virtual time goes on
+        passMillisecond();  // the program waits for the line while virtual time goes on
         continue;
       }
       std::string key = keys_.front();
@@ -296,7 +296,8 @@ class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Sess
   void graphicsEntered() { text_.graphicsEntered(); }
 
   // ---- the virtual clock ----
-  void idle(bool) override {
+  void idle(double, Screen&) override { passMillisecond(); }
+  void passMillisecond() {
     now_ += UnitsPerMs;
     snapshotsDue();
   }
@@ -541,6 +542,7 @@ class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Sess
     void pump(bool) override {}
     bool changed() const override { return false; }
     void present() override {}
+    void waitForInput(double) override {}
     bool echoSeen() const override { return graphics_; }
     Keyboard& keyboard() override { return host_; }
     MouseState mouse() override { return host_.mouse(); }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -448,6 +449,24 @@ bool Terminal::keyWaiting() {
   }
   // What is left of the bytes read holds no key, and no more will come.
   fail(failure::InputPastEndOfFile);
+}
+
+void Terminal::waitForInput(double seconds, double yieldSeconds) {
+  const double now = monotonicSeconds();
+  if (!ended_ && !suspended_ && in_.empty()) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, 0);
+    if (r == 0) {
+      // Whole milliseconds, rounded up: a wait of none would only poll, and the caller ask again.
+      ::poll(&p, 1, static_cast<int>(std::ceil(seconds * 1000)));
+      return;
+    }
+    if (r < 0 && errno != EINTR) {
+      sleepUntilMonotonic(now + seconds);
+      return;
+    }
+  }
+  sleepUntilMonotonic(now + (ended_ ? seconds : std::min(seconds, yieldSeconds)));
 }
 
 std::string Terminal::waitKey() {

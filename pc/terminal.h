@@ -66,6 +66,10 @@ class Terminal {
   bool keyWaiting();
   // Waits for the next key (line editing on a terminal). Same failure.
   std::string waitKey();
+  // Sleeps until bytes come on standard input or `seconds` have passed; only `yieldSeconds` when
+  // bytes wait already (untaken, or the rest of a sequence is awaited), and the whole time once
+  // the input has ended.
+  void waitForInput(double seconds, double yieldSeconds);
   // One line of a pipe or file, up to LF (a CR before it dropped); at the end of the input the
   // rest without LF, and failure 62 once nothing is left.
   std::string readRawLine();

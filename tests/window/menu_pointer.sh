@@ -6,8 +6,7 @@
 #
 #   tests/window/menu_pointer.sh BIN_DIR GAME_DIR   (GAME_DIR: the demo game, build/demo/game)
 #
-# Not yet part of run.sh: it passes once the window is presented at the retrace waits of a
-# loop that paces itself by them, and not from the key reads in the middle of its drawing.
+# run.sh runs it last, in its own virtual X server.
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 BIN_DIR GAME_DIR}" && pwd)
@@ -22,7 +21,10 @@ fi
 work=$(mktemp -d)
 vek=
 cleanup() {
-  if [ -n "$vek" ] && kill -0 "$vek" 2>/dev/null; then kill -9 "$vek" 2>/dev/null || true; fi
+  if [ -n "$vek" ] && kill -0 "$vek" 2>/dev/null; then
+    kill -9 "$vek" 2>/dev/null || true
+    wait "$vek" 2>/dev/null || true
+  fi
   if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then echo "menu pointer test: files kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
