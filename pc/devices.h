@@ -47,9 +47,10 @@ class Screen {
   // otherwise it may be skipped when it was done very recently. Ends the program once the window
   // was closed.
   virtual void pump(bool always) = 0;
-  // The picture differs from the one last shown.
+  // The picture may differ from the one last shown.
   virtual bool changed() const = 0;
-  virtual void present() = 0;
+  // Shows the picture; false when it was the one shown already, so nothing was drawn.
+  virtual bool present() = 0;
   // Sleeps until input comes (a key, the mouse, the window's events) or `seconds` have passed.
   // Input that came before and is still untaken ends it after a short yield, so that a loop that
   // leaves its keys waiting (one that reads only the clock) does not spin.

@@ -56,9 +56,9 @@ Screen& Machine::screen() {
 
 void Machine::show() {
   Screen& s = screen();
-  if (!s.changed()) return;
-  s.present();
-  lastPresent_ = devices_->clock->elapsed();
+  // Only a picture really drawn counts for the frame's limit: a loop that draws the same thing
+  // on every pass must not hold back the next real change.
+  if (s.changed() && s.present()) lastPresent_ = devices_->clock->elapsed();
 }
 
 void Machine::showIfDue() {

@@ -48,8 +48,12 @@ class TerminalScreen : public Screen, public Keyboard {
   // The text that follows a graphics screen belongs to another screen.
   void left() override { terminal_.graphicsEntered(); }
   void pump(bool) override {}
-  bool changed() const override { return true; }
-  void present() override { terminal_.flushOutput(); }
+  bool changed() const override { return terminal_.outputPending(); }
+  bool present() override {
+    const bool pending = terminal_.outputPending();
+    terminal_.flushOutput();
+    return pending;
+  }
   void waitForInput(double seconds) override { terminal_.waitForInput(seconds, YieldSeconds); }
   bool echoSeen() const override { return terminal_.outputIsTerminal(); }
   Keyboard& keyboard() override { return *this; }
@@ -91,7 +95,11 @@ class WindowScreen : public Screen, public Keyboard {
     if (window_.takeCloseRequest()) endProgram(0);
   }
   bool changed() const override { return window_.isOpen() && window_.changed(display_); }
-  void present() override { window_.present(display_); }
+  bool present() override {
+    const uint64_t before = window_.presents();
+    window_.present(display_);
+    return window_.presents() != before;
+  }
   void waitForInput(double seconds) override {
     const double until = monotonicSeconds() + seconds;
     if (!window_.isOpen()) {
@@ -103,7 +111,7 @@ class WindowScreen : public Screen, public Keyboard {
       return;
     }
     // Whole milliseconds, rounded up: a wait of none would only poll, and the caller ask again.
-    window_.waitEvents(static_cast<int>(std::ceil(seconds * 1000)));
+    window_.waitEvents(static_cast<int>(std::ceil(seconds * 1000 - 1e-6)));
     lastPump_ = monotonicSeconds();
   }
   bool echoSeen() const override { return true; }

@@ -541,7 +541,7 @@ class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Sess
     }
     void pump(bool) override {}
     bool changed() const override { return false; }
-    void present() override {}
+    bool present() override { return false; }
     void waitForInput(double) override {}
     bool echoSeen() const override { return graphics_; }
     Keyboard& keyboard() override { return host_; }

@@ -327,7 +327,8 @@ void SdlWindow::waitEvents(int milliseconds) {
     return;
   }
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, milliseconds)) handle(e);
+  if (!SDL_WaitEventTimeout(&e, milliseconds)) return;  // it took the events there were: none
+  handle(e);
   pump();
 }
 

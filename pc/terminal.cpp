@@ -317,6 +317,8 @@ void Terminal::flushOutput() {
   output_.flush();
 }
 
+bool Terminal::outputPending() const { return saved.continued || output_.pending(); }
+
 void Terminal::bell() {
   output_.raw("\a");
   flushOutput();
@@ -458,7 +460,7 @@ void Terminal::waitForInput(double seconds, double yieldSeconds) {
     const int r = ::poll(&p, 1, 0);
     if (r == 0) {
       // Whole milliseconds, rounded up: a wait of none would only poll, and the caller ask again.
-      ::poll(&p, 1, static_cast<int>(std::ceil(seconds * 1000)));
+      ::poll(&p, 1, static_cast<int>(std::ceil(seconds * 1000 - 1e-6)));
       return;
     }
     if (r < 0 && errno != EINTR) {
