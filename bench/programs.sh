@@ -33,16 +33,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-hz=$(getconf CLK_TCK)
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The processor time of all the process's threads, in nanoseconds (the scheduler's own count,
+# finer than the clock ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { print t + 0 }'; }
 alive() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 cpu_share() {
   local pid=$1 t0 t1
-  t0=$(ticks "$pid")
+  t0=$(cpu_ns "$pid")
   sleep "$seconds"
-  t1=$(ticks "$pid")
-  awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %%", 100 * d / hz / s }'
+  t1=$(cpu_ns "$pid")
+  awk -v d=$((t1 - t0)) -v s="$seconds" 'BEGIN { printf "%.2f %%", 100 * d / 1e9 / s }'
 }
 rss_mb() { awk '/VmRSS/ { printf "%.0f MB", $2 / 1024 }' "/proc/$1/status"; }
 # Milliseconds from the last key (a keysym for xdotool) or from SIGTERM until PID has ended.
@@ -83,7 +84,22 @@ menu_rss=$(rss_mb "$pid")
 menu_keys=$(latency vek Down Up)
 xdotool key Up
 sleep 0.3
-row "vek, options menu" window "$menu_cpu" "$menu_rss" "$first" "$menu_keys" "$(ms_to_end "$pid" Return) ms after EXIT GAME"
+row "vek, options menu (song playing)" window "$menu_cpu" "$menu_rss" "$first" "$menu_keys" "$(ms_to_end "$pid" Return) ms after EXIT GAME"
+
+# The same screens without an audio device: the waiting loops' own share, the synthesizer's left out.
+SDL_AUDIODRIVER=none launch_window vek "$game" "$bin/vek"
+sleep 9
+row "vek, title (no audio device)" window "$(cpu_share "$pid")" "$(rss_mb "$pid")" "$first" "" ""
+xdotool key x
+sleep 1
+row "vek, options menu (no audio device)" window "$(cpu_share "$pid")" "" "" "" ""
+xdotool key Return
+sleep 1
+xdotool type --delay 30 Hero
+xdotool key Return
+sleep 2
+row "vek, on the map (no audio device)" window "$(cpu_share "$pid")" "" "" "" ""
+kill -TERM "$pid"
 
 launch_window vek "$game" "$bin/vek"
 sleep 9
@@ -96,7 +112,19 @@ xdotool key Return
 sleep 2
 map_cpu=$(cpu_share "$pid")
 map_rss=$(rss_mb "$pid")
-row "vek, on the map (song playing)" window "$map_cpu" "$map_rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
+row "vek, on the map (song playing)" window "$map_cpu" "$map_rss" "$first" "" ""
+# The map's own screens, each left with its own key: status (F6), help (F1), inventory (Tab),
+# the save dialog's question (F5; Enter alone cancels it).
+for screen in "status:F6:Return" "help:F1:Return" "inventory:Tab:Escape" "save dialog:F5:Return"; do
+  IFS=: read -r name open leave <<<"$screen"
+  xdotool key "$open"
+  sleep 1
+  row "vek, $name (song playing)" window "$(cpu_share "$pid")" "" "" "" ""
+  xdotool key "$leave"
+  sleep 1
+done
+row "vek, back on the map" window "" "" "" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
+
 
 # ---- the editors ------------------------------------------------------------------------------
 for editor in celldraw foepaint; do
@@ -137,6 +165,21 @@ for program in hubmenu lorepeek; do
   rss=$(rss_mb "$pid")
   row "$program, waiting for a key" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
 done
+
+# An error screen: vek where there is no game (its intro's picture is missing), in the terminal.
+mkdir -p "$work/nogame"
+terminal vekerror "$work/nogame" "$bin/vek"
+sleep 2
+cpu=$(cpu_share "$pid")
+rss=$(rss_mb "$pid")
+row "vek, error screen (no game here)" terminal "$cpu" "$rss" "" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
+
+mkdir -p "$work/lorepad"
+terminal lorepad "$work/lorepad" "$bin/lorepad"
+sleep 1
+cpu=$(cpu_share "$pid")
+rss=$(rss_mb "$pid")
+row "lorepad, at a question" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
 
 terminal peeker "$game" "$bin/peeker"
 tmux -S "$tmux_socket" send-keys -t peeker "ego.vsp" Enter

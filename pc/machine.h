@@ -75,12 +75,13 @@ class Machine {
   void setMode(VideoMode mode);
   // Presents the screen and waits for the next tick of the 70 Hz retrace clock.
   void waitRetrace();
-  // Presents the screen now (the key reads also present once a frame's time has passed).
+  // Presents the screen now (the key reads also present once a frame's time has passed, except
+  // within a frame of a retrace wait: a loop that waits for the retrace is shown at its waits).
   void present();
 
   // ---- keyboard ---------------------------------------------------------------------------
   // The pending key without waiting: "" for none, one character, or NUL and the scan code for an
-  // extended key. A read that finds nothing yields the processor for about a millisecond.
+  // extended key. A read that finds nothing yields the processor as idle() does.
   std::string inkey();
   // Whether a key waits, leaving it in the keyboard buffer for the next read (of this program or,
   // after its end, of the program that started it). Finding none yields like inkey().
@@ -104,8 +105,9 @@ class Machine {
   double timer();  // seconds since midnight, with fractions
   // Seconds since the program started (never goes back); no time passes for asking.
   double elapsed();
-  // Yields the processor for about a millisecond (1 ms of virtual time under replay), showing
-  // what was drawn once a frame's time has passed.
+  // Yields the processor (1 ms of virtual time under replay), showing what was drawn once a
+  // frame's time has passed: about a millisecond while someone is at work or a loop keeps to the
+  // retrace, until input comes or the next 70 Hz tick once nobody has typed for a while.
   void idle();
   Random& random() { return random_; }
   void beep();
