@@ -37,13 +37,27 @@ trap cleanup EXIT
 # The processor time of all the process's threads, in nanoseconds (the scheduler's own count,
 # finer than the clock ticks of /proc/PID/stat).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { print t + 0 }'; }
+# The same for SDL's audio thread alone, where the synthesizer renders the song.
+audio_ns() {
+  local task t=0
+  for task in /proc/"$1"/task/*; do
+    case "$(cat "$task/comm" 2>/dev/null)" in SDLAudio*) t=$((t + $(awk '{print $1}' "$task/schedstat"))) ;; esac
+  done
+  echo "$t"
+}
 alive() { [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+# The share of one core over SECONDS, and of it the audio thread's when there is one.
 cpu_share() {
-  local pid=$1 t0 t1
+  local pid=$1 t0 t1 a0 a1
   t0=$(cpu_ns "$pid")
+  a0=$(audio_ns "$pid")
   sleep "$seconds"
   t1=$(cpu_ns "$pid")
-  awk -v d=$((t1 - t0)) -v s="$seconds" 'BEGIN { printf "%.2f %%", 100 * d / 1e9 / s }'
+  a1=$(audio_ns "$pid")
+  awk -v d=$((t1 - t0)) -v a=$((a1 - a0)) -v s="$seconds" 'BEGIN {
+    printf "%.2f %%", 100 * d / 1e9 / s
+    if (a > 0) printf " (audio thread %.2f %%)", 100 * a / 1e9 / s
+  }'
 }
 rss_mb() { awk '/VmRSS/ { printf "%.0f MB", $2 / 1024 }' "/proc/$1/status"; }
 # Milliseconds from the last key (a keysym for xdotool) or from SIGTERM until PID has ended.
@@ -86,20 +100,6 @@ xdotool key Up
 sleep 0.3
 row "vek, options menu (song playing)" window "$menu_cpu" "$menu_rss" "$first" "$menu_keys" "$(ms_to_end "$pid" Return) ms after EXIT GAME"
 
-# The same screens without an audio device: the waiting loops' own share, the synthesizer's left out.
-SDL_AUDIODRIVER=none launch_window vek "$game" "$bin/vek"
-sleep 9
-row "vek, title (no audio device)" window "$(cpu_share "$pid")" "$(rss_mb "$pid")" "$first" "" ""
-xdotool key x
-sleep 1
-row "vek, options menu (no audio device)" window "$(cpu_share "$pid")" "" "" "" ""
-xdotool key Return
-sleep 1
-xdotool type --delay 30 Hero
-xdotool key Return
-sleep 2
-row "vek, on the map (no audio device)" window "$(cpu_share "$pid")" "" "" "" ""
-kill -TERM "$pid"
 
 launch_window vek "$game" "$bin/vek"
 sleep 9

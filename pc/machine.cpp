@@ -75,8 +75,10 @@ void Machine::idle() {
   double until = now + YieldSeconds;
   if (now >= pacedUntil_ && now - lastInput_ >= QuietAfterSeconds) {
     until = (std::floor(now * TickHertz) + 1) / TickHertz;
-    // A picture drawn since the last present is shown within its frame.
-    if (s.changed()) until = std::min(until, lastPresent_ + FrameSeconds);
+    // A picture drawn since the last present is shown within its frame (one the screen could not
+    // show when it was due waits for the tick, not for a moment already past).
+    const double due = lastPresent_ + FrameSeconds;
+    if (due > now && s.changed()) until = std::min(until, due);
   }
   clock.idle(std::max(until - now, 0.0), s);
 }
