@@ -108,6 +108,7 @@ bool Synth::play(const std::string& midiBytes, bool freshStart) {
   }
   state_ = SongState::Playing;
   muted_ = false;
+  mutedFrames_ = 0;
   return true;
 }
 
@@ -118,6 +119,7 @@ void Synth::stop() {
   cutEverything();
   // What is left of the reverb decays unheard until the next song starts.
   muted_ = true;
+  mutedFrames_ = 0;
 }
 
 void Synth::cutEverything() {
@@ -142,10 +144,14 @@ void Synth::updateState() {
 
 void Synth::render(float* frames, int frameCount) {
   if (frameCount <= 0) return;
-  if (synth_ == nullptr) {
+  // Once the reverb's tail has died away after a stop there is nothing left to render until the
+  // next song, and a screen that waits in silence costs the audio thread nothing but the copy.
+  constexpr long TailSeconds = 5;
+  if (synth_ == nullptr || (muted_ && mutedFrames_ >= TailSeconds * sampleRate_)) {
     std::fill(frames, frames + 2 * static_cast<size_t>(frameCount), 0.0f);
     return;
   }
+  if (muted_) mutedFrames_ += frameCount;
   fluid_synth_write_float(synth_, frameCount, frames, 0, 2, frames, 1, 2);
   float* const end = frames + 2 * static_cast<size_t>(frameCount);
   if (muted_) {

@@ -59,6 +59,7 @@ class Synth {
   fluid_player_t* player_ = nullptr;
   SongState state_ = SongState::None;
   bool muted_ = false;  // between a stop and the next song
+  long mutedFrames_ = 0;  // rendered since the stop
 };
 
 }  // namespace pc
