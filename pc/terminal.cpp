@@ -316,6 +316,8 @@ void Terminal::flushOutput() {
   output_.flush();
 }
 
+bool Terminal::outputPending() const { return saved.continued || output_.pending(); }
+
 void Terminal::bell() {
   output_.raw("\a");
   flushOutput();

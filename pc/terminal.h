@@ -53,6 +53,8 @@ class Terminal {
   void graphicsEntered() { output_.graphicsEntered(); }
   // Writes what the sink produced.
   void flushOutput();
+  // Something waits to be written (text, or the screen again after a stop).
+  bool outputPending() const;
   void bell();
 
   // The display whose text screen is drawn again when the program is continued after a stop.

@@ -138,6 +138,7 @@ class TextOutput : public TextSink {
   // belongs to another screen.
   void graphicsEntered();
   void flush();
+  bool pending() const { return !buffer_.empty(); }
   // The stream as its next user expects it (the shell, a child process): a line with text on it
   // ended; on a terminal the colours and the scroll region given back. Flushed.
   void release(bool programEnds = false);
