@@ -2,7 +2,8 @@
 # The real window under a virtual X server: opens it through window_probe, compares screenshots
 # (scaled back to 320 x 200) with the framebuffer, letterboxed after a resize too, sends keys, a
 # typed line and mouse clicks with xdotool and checks what the program got, then closes the window
-# the way a window manager does and checks that the program ended normally.
+# the way a window manager does and checks that the program ended normally; then the text screens
+# that follow a window (text_screens.sh).
 #
 #   tests/window/run.sh BIN_DIR      (VEK_WINDOW_TEST_KEEP=1 keeps the screenshots)
 set -euo pipefail
@@ -19,7 +20,7 @@ if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
   export VEK_WINDOW_TEST_INNER=1
   # SDL must take the virtual server, not some other driver the environment asks for.
   unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-  exec timeout -k 5 90 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin"
+  exec timeout -k 5 180 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin"
 fi
 
 work=$(mktemp -d)
@@ -246,4 +247,9 @@ x key q
 wait_for_end
 kill "$wm" 2>/dev/null || true
 step "Alt+Enter twice: the whole picture at the window's size each time"
+
+# ---- text screens after the window, in the window (their own script, on the same server) ------
+game="$bin/../demo/game"
+[ -d "$game" ] || fail "the demo game is not built ($game)"
+"$(dirname "$0")/text_screens.sh" "$bin" "$game" || fail "text screens after the window"
 step "all passed"
