@@ -372,6 +372,26 @@ TEST(PlainTextSink, WritesLinesAndPlacesTextByRowAndColumn) {
   EXPECT_EQ(out, "last\n  x\n");
 }
 
+TEST(PlainTextSink, TextThatWrapsAtTheScreensEdgeStaysOneLine) {
+  std::string out;
+  pc::PlainTextSink sink(out);
+  pc::Display display;
+  display.setMode(pc::VideoMode::Text80);
+  display.setTextSink(&sink);
+  display.print(std::string(85, 'a'));  // 80 on row 1, 5 on row 2
+  EXPECT_EQ(display.rowText(2).substr(0, 6), "aaaaa ");  // the screen itself wraps as before
+  display.locate(2, 10);                // further along the row it wrapped to: padded
+  display.print("b");
+  display.newLine();
+  display.locate(24, 75);
+  display.print(std::string(10, 'c'));  // wraps from the bottom row, which scrolls
+  display.newLine();
+  display.print("d");
+  sink.finishLine();
+  EXPECT_EQ(out, std::string(85, 'a') + "    b\n" + std::string(74, ' ') + std::string(10, 'c') +
+                     "\nd\n");
+}
+
 TEST(AnsiTextSink, ColoursPlacingClearingAndTheScrollRegion) {
   std::string out;
   pc::AnsiTextSink sink(out);
