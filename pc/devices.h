@@ -108,7 +108,8 @@ class Session {
   virtual bool inputRedirected() const = 0;
   virtual bool outputRedirected() const = 0;
   virtual void trace(std::string_view line) = 0;
-  // One line for the user on standard error (a reason the program ends).
+  // One line for the user on standard error (why the program ends), after the text printed
+  // before it.
   virtual void errorLine(std::string_view line) = 0;
   // The terminal is handed to a child process and taken back afterwards.
   virtual void suspendForChild() = 0;

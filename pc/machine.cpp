@@ -121,7 +121,6 @@ std::string Machine::readLine(bool sevenBitOnly) {
       // dropping what it cannot hold would store a text nobody wrote.
       const std::string reason = notSevenBit(whole->text);
       if (!reason.empty()) {
-        show();
         devices_->session->errorLine(programName_ + ": input line " +
                                      std::to_string(whole->inputLine) + ": " + reason +
                                      "; this answer takes 7-bit characters only");
