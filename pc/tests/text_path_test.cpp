@@ -34,12 +34,6 @@ struct ProbeRun {
 
 class TextPath : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("text_path_test." + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the probe for `lines` typed lines with the given standard input and output; replayScript
   // (when not empty) makes it a replay run.
   // On a terminal the typed chunks go out one after the other with a pause between, as keys a
@@ -135,7 +129,8 @@ class TextPath : public testing::Test {
     return run;
   }
 
-  fs::path dir_;
+  testsupport::ScratchDirectory scratch_{"text_path"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(TextPath, OutputAndTypedLinesAreTheSameBytesUnderReplayAndRedirected) {
