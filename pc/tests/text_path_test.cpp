@@ -71,9 +71,8 @@ class TextPath : public testing::Test {
         drain(ptyMaster, 10, shown);
       }
       for (size_t i = 0; i < typed.size(); ++i) {
-        if (i > 0) {
-          for (int ms = 0; ms < 60; ms += 10) drain(ptyMaster, 10, shown);
-        }
+        const auto resume = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (i > 0 && std::chrono::steady_clock::now() < resume) drain(ptyMaster, 10, shown);
         EXPECT_EQ(write(ptyMaster, typed[i].data(), typed[i].size()),
                   static_cast<ssize_t>(typed[i].size()));
       }
