@@ -9,6 +9,7 @@
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/dos.h"
+#include "pc/failure.h"
 
 namespace engine {
 
@@ -69,6 +70,38 @@ std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> inst
   return std::string();
 }
 
+// A name that cannot be used as typed: one DOS refuses, a missing file or directory, something
+// that is no file, a file that may not be written. Failures of the file's contents or the disk
+// are not among them.
+bool isFailureOfTheName(int failureNumber) {
+  switch (failureNumber) {
+    case pc::failure::FileNotFound:
+    case pc::failure::BadFileName:
+    case pc::failure::PermissionDenied:
+    case pc::failure::PathFileAccessError:
+    case pc::failure::PathNotFound:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Runs the dialog's file step. A mistyped name must not cost the game: its failure is shown, and
+// after Enter the dialog ends as if cancelled. Answers whether the step went through.
+template <typename Step>
+bool tryFileStep(Engine& vek, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const pc::Failure& f) {
+    if (!isFailureOfTheName(f.number)) throw;
+    vek.display().printLine(pc::failureText(f.number));
+    waitForEnterPollingMusic(vek);
+    refreshMapView(vek);
+    return false;
+  }
+}
+
 }  // namespace
 
 void writeSaveFile(Engine& vek, const std::string& fileName) {
@@ -95,7 +128,7 @@ void saveGameDialog(Engine& vek) {
             "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
             "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
   if (name.empty()) return;
-  writeSaveFile(vek, name);
+  if (!tryFileStep(vek, [&] { writeSaveFile(vek, name); })) return;
   d.printLine("Game saved! Press Enter to continue.");
   waitForEnterPollingMusic(vek);
   refreshMapView(vek);
@@ -110,7 +143,7 @@ void loadGameDialog(Engine& vek) {
             "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
             "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
   if (name.empty()) return;
-  readSaveFile(vek, name);
+  if (!tryFileStep(vek, [&] { readSaveFile(vek, name); })) return;
   d.printLine("Game Loaded. Press Enter to continue.");
   waitForEnterPollingMusic(vek);
   // The next map step enters the restored map (from the options menu, the start-up does).
