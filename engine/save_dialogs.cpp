@@ -114,7 +114,7 @@ void writeSaveFile(Engine& vek, const std::string& fileName) {
 
 void readSaveFile(Engine& vek, const std::string& fileName) {
   EngineState& s = vek.state;
-  formats::TextReader file(vek.machine.dos().readFile(fileName));
+  formats::TextReader file(vek.machine.dos().readFile(fileName, formats::textFileLimit(formats::SaveFieldCount)));
   // Every check and every conversion is done before the first value is restored.
   const formats::SaveRecord record = formats::readSaveFile(file, formats::gameIdentity(s.game));
   restore(s, record);

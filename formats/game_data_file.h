@@ -20,6 +20,9 @@ constexpr std::string_view GameDataMagicBytes{"VEK\0GaMe.VeK", 12};
 constexpr std::string_view GameDataMagic = "VEKGaMe.VeK";
 // Raised when the first line of game.vek is not the magic.
 constexpr int GameDataMagicFailure = 77;
+// The fields (lines) of game.vek, and of the tile list.
+constexpr int GameDataFieldCount = 161;
+constexpr int TileListFieldCount = 10;
 
 // Item names and gear names are kept at this width, cut or padded with blanks.
 constexpr size_t ItemNameWidth = 12;

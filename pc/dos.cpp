@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -179,20 +180,21 @@ std::string Dos::resolveCase(const std::string& path) {
   return resolved;
 }
 
-std::string Dos::readFile(const std::string& name) {
-  return readHostFile(hostName(name));
+std::string Dos::readFile(const std::string& name, size_t limit) {
+  return readHostFile(hostName(name), limit);
 }
 
-std::string Dos::readHostFile(const std::string& path) {
+std::string Dos::readHostFile(const std::string& path, size_t limit) {
   checkName(path);
   FileDescriptor file = openForReading(resolveCase(path));
   std::string bytes;
   try {
     struct stat st {};
-    if (::fstat(file.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(file.get(), &st) == 0 && st.st_size > 0)
+      bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+      const ssize_t n = ::read(file.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
       if (n < 0) {
         if (errno == EINTR) continue;
         fail(failureFromErrno(errno));

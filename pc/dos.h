@@ -3,6 +3,8 @@
 // message. Every failure is a pc::Failure with the DOS failure number of its POSIX cause.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,8 +23,9 @@ class Dos {
 
   // ---- files (a name without a directory is in the current directory) ----
   // Names are matched without regard to letter case, as on DOS: "ROCK.VTL" opens rock.vtl.
-  // Opens for reading and answers every byte; never creates the file. 53 when it is missing.
-  std::string readFile(const std::string& name);
+  // Opens for reading and answers its bytes, at most `limit` of them (what the reader's format
+  // can hold); never creates the file. 53 when it is missing.
+  std::string readFile(const std::string& name, size_t limit = SIZE_MAX);
   // Opens for reading and closes again (a presence test); the failure of the open, if any.
   void testOpen(const std::string& name);
   // Creates the file, or empties an existing one, and writes the bytes.
@@ -56,7 +59,7 @@ class Dos {
 
   // The programs hold names in code page 437; the file system holds them in UTF-8. These take
   // names as the file system holds them, for the interpreter, whose lines are already UTF-8.
-  std::string readHostFile(const std::string& path);
+  std::string readHostFile(const std::string& path, size_t limit = SIZE_MAX);
   void writeHostFile(const std::string& path, std::string_view bytes);
   // Creates or empties the file on disk and writes the bytes; a name that is no plain file is 75.
   void writeInPlace(const std::string& diskPath, std::string_view bytes);
