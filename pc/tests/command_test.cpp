@@ -141,26 +141,17 @@ TEST_F(CommandScratch, DirWithoutAMatchSaysFileNotFound) {
                                                "File not found"}));
 }
 
-TEST_F(CommandScratch, DirPausesAfterEachScreenful) {
+// Input and output that are no terminal (as under the replay host) see no pause: the key stays
+// for whatever reads next. The pause at a terminal is shown by the program tests.
+TEST_F(CommandScratch, DirPausesOnlyAtATerminal) {
   for (int i = 0; i < 30; ++i) write("t" + std::to_string(i) + ".vtl", "x");
   start("key x\n");
   run("dir *.vtl /p");
   const std::vector<std::string> l = lines();
-  ASSERT_EQ(l.size(), 36u);  // 3 header lines, 30 entries, the prompt, 2 footer lines
-  EXPECT_EQ(l[23], "Press any key to continue . . .");
-  EXPECT_EQ(std::count(l.begin(), l.end(), "Press any key to continue . . ."), 1);
-  EXPECT_EQ(l[34], "       30 file(s)             30 bytes");
-  // The pause took the one key of the script: the next read finds the script used up.
-  EXPECT_THROW(machine_->inkey(), pc::ProgramEnd);
-
-  // Without a key the pause waits, and the end of the script ends the program there.
-  start("");
-  try {
-    run("dir /p");
-    ADD_FAILURE() << "the pause did not wait";
-  } catch (const pc::ProgramEnd& end) {
-    EXPECT_EQ(end.status, 124);
-  }
+  ASSERT_EQ(l.size(), 35u);  // 3 header lines, 30 entries, 2 footer lines
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Press any key to continue . . ."), 0);
+  EXPECT_EQ(l[33], "       30 file(s)             30 bytes");
+  EXPECT_EQ(machine_->inkey(), "x");
 }
 
 TEST_F(CommandScratch, CopyOneFileAndWildcardsIntoADirectory) {
