@@ -178,6 +178,25 @@ TEST_F(CommandScratch, CopyOneFileAndWildcardsIntoADirectory) {
   EXPECT_EQ(contents("vekdata.txt"), batch);
 }
 
+// Many files onto one name are joined in the order of the directory listing, as one copy.
+TEST_F(CommandScratch, CopyJoinsSeveralFilesIntoOne) {
+  write("b.txt", "second\r\n");
+  write("a.txt", "first\r\n");
+  write("c.txt", std::string("third\0", 6));
+  write("all.dat", "an earlier file that is longer than the joined one, by far");
+  std::vector<std::string> order;  // the order dir shows them in
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().extension() == ".txt") order.push_back(e.path().filename().string());
+  run("copy *.txt all.dat");
+  std::string joined;
+  for (const std::string& name : order) joined += contents(name);
+  EXPECT_EQ(contents("all.dat"), joined);
+  EXPECT_EQ(joined.size(), 21u);
+  std::vector<std::string> expected = order;
+  expected.push_back("        1 file(s) copied");
+  EXPECT_EQ(lines(), expected);
+}
+
 TEST_F(CommandScratch, CopyTakesNamesInOtherLettersAndCodePage437) {
   write("caf\xc3\xa9.vtl", "tile");
   fs::create_directory("NewGame");
