@@ -82,6 +82,9 @@ class RealHost : public Host {
 
   bool canShow(VideoMode mode) override {
     if (!isGraphicsMode(mode)) return true;
+    // What the text screen showed (a listing before a picture) is on the terminal before the
+    // window takes the eye.
+    terminal_.flushOutput();
     return window_.open();
   }
 
