@@ -131,6 +131,22 @@ TEST_F(MapMaker, BadSourceIsNamedWithItsLineAndWritesNothing) {
   EXPECT_EQ(files(), std::vector<std::string>({"field.map", "field.txt"}));  // no temporary left
 }
 
+// A file far larger than any map source is refused without being read whole, and a runaway
+// word is quoted by its start alone.
+TEST_F(MapMaker, HugeSourcesAreRefusedAndLongWordsQuotedShort) {
+  writeFileBytes("huge.txt", "tiles\n");
+  fs::resize_file("huge.txt", std::uintmax_t{1} << 30);
+  EXPECT_EQ(run({"huge.txt", "huge.map"}), 1);
+  EXPECT_EQ(screen, std::vector<std::string>({"huge.txt is larger than a map source can be (1 MiB).",
+                                              "huge.map was not written."}));
+  writeFileBytes("word.txt", std::string(900000, 'w'));
+  EXPECT_EQ(run({"word.txt", "word.map"}), 1);
+  for (const std::string& line : screen) EXPECT_LE(line.size(), 80u) << line;
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), "word.map was not written.");
+  EXPECT_EQ(files(), std::vector<std::string>({"huge.txt", "word.txt"}));
+}
+
 TEST_F(MapMaker, AsksForBothNamesWhenStartedWithoutArguments) {
   writeFileBytes("field.txt", kSource);
   EXPECT_EQ(run({}, "line field.txt\nline  field.map \n"), 0);

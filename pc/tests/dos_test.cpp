@@ -280,6 +280,18 @@ TEST_F(DosScratch, AFileInADirectoryThatRefusesNewFilesIsWrittenInPlace) {
   EXPECT_EQ(std::distance(fs::directory_iterator("closed"), fs::directory_iterator()), 1);
 }
 
+// A reader takes no more than it asks for, however long the file: a 1 GiB sparse tail costs
+// nothing.
+TEST_F(DosScratch, AReadStopsAtItsLimit) {
+  touch("game.vek", "0123456789");
+  fs::resize_file("game.vek", std::uintmax_t{1} << 30);
+  EXPECT_EQ(dos().readFile("game.vek", 4), "0123");
+  EXPECT_EQ(dos().readFile("GAME.VEK", 12), std::string("0123456789\0\0", 12));
+  touch("short.txt", "abc");
+  EXPECT_EQ(dos().readFile("short.txt", 100), "abc");
+  EXPECT_EQ(dos().readFile("short.txt", 0), "");
+}
+
 TEST(DosPattern, WildcardsInNameAndExtensionIgnoreCase) {
   const struct {
     const char* pattern;
