@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "atlaspad/map_source.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
@@ -112,7 +112,7 @@ void waitForKey(pc::Machine& m) {
 }
 
 bool askAndMakeMap(pc::Machine& m) {
-  formats::MachineConsole console(m);
+  programs::MachineConsole console(m);
   say(m, "ATLASPAD map maker");
   say(m, "Turns a map source (plain text) into a map file. An empty answer quits.");
   const std::string source =

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "pc/display.h"
+#include "pc/failure.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -110,7 +111,7 @@ void BM_IdleInTerminal(benchmark::State& state) {
   }
   pc::Machine m(pc::makeRealHost("idle_bench"), "idle_bench");
   pollForKeys(state, m);
-  m.host().programEnding(m.display(), 0);
+  m.end(0);
 }
 BENCHMARK(BM_IdleInTerminal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -123,8 +124,11 @@ void drawScene(pc::Display& d) {
 
 std::unique_ptr<pc::Machine> windowMachine() {
   auto m = std::make_unique<pc::Machine>(pc::makeRealHost("idle_bench"), "idle_bench");
-  if (!m->host().canShow(pc::VideoMode::Vga256)) return nullptr;
-  m->setMode(pc::VideoMode::Vga256);
+  try {
+    m->setMode(pc::VideoMode::Vga256);
+  } catch (const pc::Failure&) {
+    return nullptr;  // no window can open here
+  }
   drawScene(m->display());
   m->present();
   return m;
@@ -139,7 +143,7 @@ void BM_IdleInWindow(benchmark::State& state) {
   m->mouseReset();
   m->mouseShow();
   pollForKeys(state, *m);
-  m->host().programEnding(m->display(), 0);
+  m->end(0);
 }
 BENCHMARK(BM_IdleInWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -159,7 +163,7 @@ void BM_FullPresent(benchmark::State& state) {
     m->present();
     ++i;
   }
-  m->host().programEnding(m->display(), 0);
+  m->end(0);
 }
 BENCHMARK(BM_FullPresent)->Unit(benchmark::kMicrosecond);
 

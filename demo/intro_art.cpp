@@ -91,6 +91,27 @@ class Picture {
   std::vector<Colour> px_;
 };
 
+// vekbios.vbf's text: the colour numbers, 275 a line.
+std::string pictureText(const Picture& p) {
+  const std::vector<int> idx = p.indices();
+  std::string out;
+  out.reserve(idx.size() * 4 + IntroHeight * 2);
+  for (int y = 0; y < IntroHeight; ++y) {
+    // A value is ended by a comma or by the line end; a comma before the line end would make an
+    // empty value of its own.
+    for (int x = 0; x < IntroWidth; ++x) {
+      if (x > 0) out += ',';
+      out += std::to_string(idx[static_cast<size_t>(y * IntroWidth + x)]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void addPoint(std::string& out, int x, int y) {
+  out += std::to_string(x) + "," + std::to_string(y) + "\r\n";
+}
+
 double ridge(double x, double a, double b, double c) {
   return std::sin(x * a) * 6 + std::sin(x * b + 1.3) * 4 + std::sin(x * c + 0.4) * 2;
 }
@@ -153,25 +174,12 @@ std::string introPictureText(const std::string& title, const std::string& subtit
 
   p.centredText(title, 12, 2, {255, 210, 70}, {60, 20, 20});
   p.centredText(subtitle, 34, 1, {225, 225, 255}, {20, 10, 40});
-
-  const std::vector<int> idx = p.indices();
-  std::string out;
-  out.reserve(idx.size() * 4 + IntroHeight * 2);
-  for (int y = 0; y < IntroHeight; ++y) {
-    // A value is ended by a comma or by the line end; a comma before the line end would make an
-    // empty value of its own.
-    for (int x = 0; x < IntroWidth; ++x) {
-      if (x > 0) out += ',';
-      out += std::to_string(idx[static_cast<size_t>(y * IntroWidth + x)]);
-    }
-    out += "\r\n";
-  }
-  return out;
+  return pictureText(p);
 }
 
 std::string introPointsText() {
   std::string out;
-  auto point = [&](int x, int y) { out += std::to_string(x) + "," + std::to_string(y) + "\r\n"; };
+  auto point = [&](int x, int y) { addPoint(out, x, y); };
   auto segment = [&](int x0, int y0, int x1, int y1) {
     const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 2;
     for (int i = 0; i < n; ++i) point(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n);
@@ -189,6 +197,50 @@ std::string introPointsText() {
   segment(right, top, right, bottom);
   segment(right, bottom, left, bottom);
   segment(left, band, right, band);
+  return out;
+}
+
+// The suite's own intro, for a game whose author has drawn none yet: a field of tiles running
+// to the horizon under a clear morning sky, the suite's name over it.
+std::string starterIntroPictureText() {
+  Picture p;
+  const int horizon = 84;
+  for (int y = 0; y < horizon; ++y)
+    for (int x = 0; x < IntroWidth; ++x)
+      p.set(x, y, mix({40, 90, 200}, {170, 215, 250}, double(y) / horizon));
+  // The tiles: a checkerboard seen in perspective, its rows narrowing towards the horizon.
+  const double eye = 60, centre = IntroWidth / 2.0;
+  for (int y = horizon; y < IntroHeight; ++y) {
+    const double depth = eye / (y - horizon + 1);
+    for (int x = 0; x < IntroWidth; ++x) {
+      const double u = (x - centre) * depth / 16, v = depth * 4;
+      const bool light = (static_cast<int>(std::floor(u)) + static_cast<int>(std::floor(v))) % 2 == 0;
+      const Colour tile = light ? Colour{90, 190, 90} : Colour{40, 130, 60};
+      p.set(x, y, mix(tile, {150, 200, 220}, std::min(1.0, depth / 40)));
+    }
+  }
+  p.centredText("VEK", 20, 4, {255, 255, 255}, {20, 40, 110});
+  p.centredText("a new game begins here", 60, 1, {250, 250, 210}, {20, 40, 110});
+  return pictureText(p);
+}
+
+// The suite's own 16-colour intro: the suite's name written in points among a few stars.
+std::string starterIntroPointsText() {
+  std::string out;
+  Dice dice;
+  for (int i = 0; i < 120; ++i) addPoint(out, dice.below(320), dice.below(200));
+  const auto& font = pc::font8x8();
+  const std::string name = "VEK";
+  const int scale = 4, left = 160 - static_cast<int>(name.size()) * 8 * scale / 2, top = 50;
+  for (size_t i = 0; i < name.size(); ++i)
+    for (int row = 0; row < 8; ++row) {
+      const uint8_t bits = font[static_cast<unsigned char>(name[i]) * 8 + row];
+      for (int col = 0; col < 8; ++col)
+        if (bits & (0x80 >> col))
+          for (int dy = 0; dy < scale; dy += 2)
+            for (int dx = 0; dx < scale; dx += 2)
+              addPoint(out, left + (static_cast<int>(i) * 8 + col) * scale + dx, top + row * scale + dy);
+    }
   return out;
 }
 

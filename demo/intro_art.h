@@ -14,4 +14,8 @@ std::string introPictureText(const std::string& title, const std::string& subtit
 // egabios.vbf: one "x,y" point a line.
 std::string introPointsText();
 
+// The suite's own pair, which a new game directory receives until its author draws others.
+std::string starterIntroPictureText();
+std::string starterIntroPointsText();
+
 }  // namespace demo

@@ -1,6 +1,8 @@
-// Builds the demo game's pictures and songs from the text sources of the demo folder:
+// Builds the demo game's pictures and songs from the text sources of the demo folder, and the
+// suite's own intro pictures and songs that every new game directory starts with:
 //   make_demo SOURCE_DIR GAME_DIR       tiles, sprite, monsters, intro pictures, songs
 //   make_demo --answers IN OUT          the answers for lorepad, comment lines left out
+//   make_demo --starter SONG_DIR OUT    the suite's intro pictures, and a song for each source
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -47,6 +49,15 @@ auto fromSource(const fs::path& path, F&& make) {
   }
 }
 
+// NAME.mid for every NAME.txt of the folder.
+void makeSongs(const fs::path& songs, const fs::path& out) {
+  for (const auto& entry : fs::directory_iterator(songs)) {
+    if (entry.path().extension() != ".txt") continue;
+    const demo::Song song = fromSource(entry.path(), demo::parseSong);
+    writeGameFile(out / (entry.path().stem().string() + ".mid"), song.midiBytes);
+  }
+}
+
 void makeGame(const fs::path& sources, const fs::path& game) {
   fs::create_directories(game);
   const auto art = fromSource(sources / "art" / "tiles.txt", demo::parsePixelArt);
@@ -56,11 +67,14 @@ void makeGame(const fs::path& sources, const fs::path& game) {
     writeGameFile(game / m.fileName, formats::monsterImageBytes(m.pixels));
   writeGameFile(game / "vekbios.vbf", demo::introPictureText("THE EMBER CROWN", "a VEK demo game"));
   writeGameFile(game / "egabios.vbf", demo::introPointsText());
-  for (const auto& entry : fs::directory_iterator(sources / "songs")) {
-    if (entry.path().extension() != ".txt") continue;
-    const demo::Song song = fromSource(entry.path(), demo::parseSong);
-    writeGameFile(game / (entry.path().stem().string() + ".mid"), song.midiBytes);
-  }
+  makeSongs(sources / "songs", game);
+}
+
+void makeStarter(const fs::path& songs, const fs::path& out) {
+  fs::create_directories(out);
+  writeGameFile(out / "vekbios.vbf", demo::starterIntroPictureText());
+  writeGameFile(out / "egabios.vbf", demo::starterIntroPointsText());
+  makeSongs(songs, out);
 }
 
 void makeAnswers(const fs::path& in, const fs::path& out) {
@@ -77,10 +91,13 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "--answers") {
       makeAnswers(argv[2], argv[3]);
+    } else if (argc == 4 && std::string(argv[1]) == "--starter") {
+      makeStarter(argv[2], argv[3]);
     } else if (argc == 3) {
       makeGame(argv[1], argv[2]);
     } else {
-      std::cerr << "usage: make_demo SOURCE_DIR GAME_DIR | make_demo --answers IN OUT\n";
+      std::cerr << "usage: make_demo SOURCE_DIR GAME_DIR | make_demo --answers IN OUT | "
+                   "make_demo --starter SONG_DIR OUT\n";
       return 2;
     }
   } catch (const pc::Failure& f) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "formats/save_file.h"
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
@@ -63,7 +63,7 @@ std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> inst
   vek.machine.dos().listMatchingFiles(SavedGamesPattern);
   waitForEnterPollingMusic(vek);
   printLines(d, instructions);
-  formats::MachineConsole console(vek.machine);
+  programs::MachineConsole console(vek.machine);
   const std::string name = formats::readTypedAnswer(console, "", false, formats::AnswerKind::Text);
   if (!formats::trimRight(name).empty()) return name;
   refreshMapView(vek);

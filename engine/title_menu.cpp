@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/music.h"
@@ -83,7 +83,7 @@ PointerLine pointerLine(int choice) {
 // 7-bit characters only: the save file keeps the name through the field codec, which has no
 // code for the others. The line input refuses such keys as they are typed.
 std::string askPlayerName(Engine& vek) {
-  formats::MachineConsole console(vek.machine);
+  programs::MachineConsole console(vek.machine);
   const std::string typed =
       formats::readTypedAnswer(console, "", false, formats::AnswerKind::SevenBitText);
   return formats::fixedWidth(typed, PlayerNameWidth);

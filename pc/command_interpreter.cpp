@@ -20,7 +20,6 @@
 #include "pc/dos.h"
 #include "pc/dos_names.h"
 #include "pc/failure.h"
-#include "pc/host.h"
 #include "pc/machine.h"
 
 extern char** environ;
@@ -204,6 +203,34 @@ std::string maskedName(std::string_view mask, std::string_view source) {
   return result;
 }
 
+// One word of a command line, as where it stands. A double quote opens a stretch that runs to the
+// next one (or to the end of the line) and keeps its blanks. The quotes stay in the word, so that a
+// batch file's %1 hands them on, and go when the word becomes an argument or a name.
+struct WordSpan {
+  size_t begin, end;
+};
+
+std::vector<WordSpan> wordSpans(std::string_view line) {
+  std::vector<WordSpan> spans;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    const size_t begin = i;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || !isBlank(line[i])); ++i)
+      if (line[i] == '"') quoted = !quoted;
+    spans.push_back({begin, i});
+  }
+  return spans;
+}
+
+std::string unquoted(std::string_view word) {
+  std::string out(word);
+  out.erase(std::remove(out.begin(), out.end(), '"'), out.end());
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> splitCommandWords(std::string_view line) {
@@ -220,7 +247,8 @@ std::vector<std::string> splitCommandWords(std::string_view line) {
 
 CommandInterpreter::CommandInterpreter(Machine& machine) : machine_(machine) {}
 
-void CommandInterpreter::run(std::string_view line) {
+CommandOutcome CommandInterpreter::run(std::string_view line) {
+  outcome_ = {};
   try {
     runningBatch_.clear();
     std::optional<BatchRun> next = execute(std::string(line));
@@ -232,6 +260,7 @@ void CommandInterpreter::run(std::string_view line) {
   } catch (const std::bad_alloc&) {
     printLine("Insufficient memory");
   }
+  return outcome_;
 }
 
 void CommandInterpreter::printLine(std::string_view text) {
@@ -275,7 +304,12 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
     printLine(std::string_view(line).substr(start + 5));
     return std::nullopt;
   }
-  const std::vector<std::string> words = splitCommandWords(line);
+  if (command == "if") return ifCommand(line);
+  std::vector<std::string> quotedWords, words;
+  for (const WordSpan& w : wordSpans(line)) {
+    quotedWords.push_back(line.substr(w.begin, w.end - w.begin));
+    words.push_back(unquoted(quotedWords.back()));
+  }
   if (command == "dir") {
     dir(words);
     return std::nullopt;
@@ -331,11 +365,31 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
   if (batch && !namesBatch && *batch == runningBatch_) batch.reset();
   if (batch) {
     BatchRun run{*batch, {}};
-    for (size_t i = 0; i < words.size() && i < 10; ++i) run.words.push_back(words[i]);
+    for (size_t i = 0; i < quotedWords.size() && i < 10; ++i) run.words.push_back(quotedWords[i]);
     return run;
   }
   printLine(BadCommand);
   return std::nullopt;
+}
+
+// IF [NOT] EXIST NAME COMMAND: the command runs when the name is there (or, with NOT, when it is
+// not), so that a batch file can leave a file alone that the directory already holds.
+std::optional<CommandInterpreter::BatchRun> CommandInterpreter::ifCommand(const std::string& line) {
+  const std::vector<WordSpan> spans = wordSpans(line);
+  auto word = [&](size_t i) {
+    return i < spans.size() ? line.substr(spans[i].begin, spans[i].end - spans[i].begin) : std::string();
+  };
+  size_t at = 1;
+  const bool negated = lowered(word(at)) == "not";
+  if (negated) ++at;
+  if (lowered(word(at)) != "exist" || at + 2 >= spans.size()) {
+    printLine("Syntax error");
+    return std::nullopt;
+  }
+  struct stat st {};
+  const bool exists = ::stat(Dos::resolveCase(unquoted(word(at + 1))).c_str(), &st) == 0;
+  if (exists == negated) return std::nullopt;
+  return execute(line.substr(spans[at + 2].begin));
 }
 
 std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const BatchRun& batch) {
@@ -392,6 +446,9 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
     }
     machine_.trace("command " + line);
     if (std::optional<BatchRun> next = execute(line)) return next;
+    // A copy that failed ends the batch file: what follows would fail alike or build on a file
+    // that is not there, and the message that says why stays on the screen.
+    if (outcome_.failed()) break;
   }
   return std::nullopt;
 }
@@ -533,7 +590,7 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
     return;
   }
   if (params.size() > 2) {
-    printLine("Too many parameters - " + params[2]);
+    copyFailed(params[0], params[1], "Too many parameters - " + params[2]);
     return;
   }
   const std::string source = Dos::resolveCase(params[0]);
@@ -559,8 +616,9 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
   } else if (isPlainFile(source)) {
     sources.emplace_back(source, baseNameOf(source));
   }
+  const std::string shownDestination = params.size() > 1 ? params[1] : ".";
   if (sources.empty()) {
-    printLine("File not found");
+    copyFailed(params[0], shownDestination, "File not found");
     printLine(copiedLine(0));
     return;
   }
@@ -570,16 +628,18 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
       !destinationWild && (destination.back() == '/' || isDirectory(destination));
   Dos& dos = machine_.dos();
   int copied = 0;
+  std::string current = params[0];
   try {
     if (wild && !destinationWild && !intoDirectory) {
       // Many files onto one: DOS joined them, one after another.
       std::string all;
       for (const auto& [path, name] : sources) {
         printLine(name);
+        current = name;
         try {
           all += dos.readHostFile(path);
         } catch (const Failure& f) {
-          printLine(readTrouble(f.number));
+          copyFailed(name, shownDestination, readTrouble(f.number));
           printLine(copiedLine(0));
           return;
         }
@@ -592,8 +652,9 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
                                    : destinationWild
                                        ? joined(directoryOf(destination), maskedName(baseNameOf(destination), name))
                                        : destination;
+        current = name;
         if (sameFile(path, target)) {
-          printLine("File cannot be copied onto itself");
+          copyFailed(name, shownDestination, "File cannot be copied onto itself");
           break;
         }
         if (wild) printLine(name);
@@ -601,7 +662,7 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
         try {
           bytes = dos.readHostFile(path);
         } catch (const Failure& f) {
-          printLine(readTrouble(f.number));
+          copyFailed(name, shownDestination, readTrouble(f.number));
           break;
         }
         dos.writeHostFile(target, bytes);
@@ -609,9 +670,16 @@ void CommandInterpreter::copy(const std::vector<std::string>& words) {
       }
     }
   } catch (const Failure& f) {
-    printLine(writeTrouble(f.number));
+    copyFailed(current, shownDestination, writeTrouble(f.number));
   }
   printLine(copiedLine(copied));
+}
+
+void CommandInterpreter::copyFailed(const std::string& file, const std::string& destination,
+                                    const std::string& why) {
+  printLine(why);
+  if (!outcome_.failed())
+    outcome_.trouble = utf8ToCp437(file + " could not be copied to " + destination + ": " + why);
 }
 
 void CommandInterpreter::startProgram(const std::string& path, const std::vector<std::string>& words) {
@@ -645,8 +713,7 @@ void CommandInterpreter::startProgram(const std::string& path, const std::vector
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
 
-  Host& host = machine_.host();
-  host.suspendForChild();
+  machine_.suspendForChild();
   std::fflush(nullptr);
   ::sigaction(SIGINT, &ignore, &oldInterrupt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -660,7 +727,7 @@ void CommandInterpreter::startProgram(const std::string& path, const std::vector
   ::sigaction(SIGINT, &oldInterrupt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   posix_spawnattr_destroy(&attr);
-  host.resumeAfterChild();
+  machine_.resumeAfterChild();
 
   if (spawnError == ENOMEM || spawnError == EAGAIN) {
     printLine("Insufficient memory");

@@ -338,14 +338,14 @@ long long Dos::freeBytes() {
   return static_cast<long long>(blocks * blockSize);
 }
 
-void Dos::runCommand(std::string_view commandLine) {
+CommandOutcome Dos::runCommand(std::string_view commandLine) {
   if (commandLine.size() > MaxCommandLine) fail(failure::IllegalFunctionCall);
   // A command line ends at its first CR, as DOS's did; a NUL could not reach a program's
   // arguments anyway, so it ends the line too rather than cutting one argument silently.
   const std::string line =
       hostName(commandLine.substr(0, commandLine.find_first_of(std::string_view("\r\n\0", 3))));
   machine_.trace("command " + line);
-  CommandInterpreter(machine_).run(line);
+  return CommandInterpreter(machine_).run(line);
 }
 
 }  // namespace pc

@@ -17,6 +17,14 @@ namespace pc {
 
 class Machine;
 
+// What became of a command line: "" when every copy in it was made, else the first that could not
+// be, in words that name the file, where it was to go and why ("VEK.BAT could not be copied to
+// /home/me/game/: Path not found"), in code page 437 like every text of the programs.
+struct CommandOutcome {
+  std::string trouble;
+  bool failed() const { return !trouble.empty(); }
+};
+
 class Dos {
  public:
   explicit Dos(Machine& machine);
@@ -49,9 +57,10 @@ class Dos {
   void listMatchingFiles(std::string_view pattern);
 
   // ---- the command interpreter ----
-  // Runs a command line and waits for it: built-ins dir and copy, batch files, programs. More
-  // than 124 characters is failure 5 before anything starts.
-  void runCommand(std::string_view commandLine);
+  // Runs a command line and waits for it: built-ins dir, copy and if, batch files, programs. More
+  // than 124 characters is failure 5 before anything starts. Callers that care learn whether a
+  // copy failed; the interpreter has printed its own message either way.
+  CommandOutcome runCommand(std::string_view commandLine);
 
  private:
   friend class CommandInterpreter;

@@ -2,16 +2,23 @@
 
 #include <algorithm>
 
+#include "pc/devices.h"
 #include "pc/dos.h"
 #include "pc/failure.h"
-#include "pc/host.h"
 #include "pc/music.h"
+#include "pc/text_path.h"
 
 namespace pc {
 
 void endProgram(int status) { throw ProgramEnd{status}; }
 
 namespace {
+
+// The pacing of presents and yields, for every host: a changed picture is shown at most once a
+// frame while a program polls, and a loop that has found no key for a while is waiting for a
+// person, not for a song or the clock's next second, so it may yield a little longer per poll.
+constexpr double FrameSeconds = 1.0 / 70;
+constexpr double QuietAfterSeconds = 0.5;
 
 const char* modeName(VideoMode mode) {
   switch (mode) {
@@ -23,78 +30,141 @@ const char* modeName(VideoMode mode) {
   return "text";
 }
 
+bool isGraphicsMode(VideoMode mode) { return mode == VideoMode::Ega16 || mode == VideoMode::Vga256; }
+
 }  // namespace
 
-std::unique_ptr<Machine> Machine::forReplay(const std::string& programName,
-                                            const std::string& scriptText,
-                                            const std::string& snapDir,
-                                            const std::string& tracePath) {
-  return std::make_unique<Machine>(makeReplayHost(programName, scriptText, snapDir, tracePath),
-                                   programName);
-}
-
-Machine::Machine(std::unique_ptr<Host> host, const std::string& programName)
-    : host_(std::move(host)), programName_(programName) {
-  // The program starts in the text mode it was started from: the host attaches its text output
-  // now, so that text printed before any mode switch reaches the terminal.
-  host_->modeEntered(display_, display_.mode());
+Machine::Machine(const Host& host, const std::string& programName)
+    : programName_(programName),
+      devices_(std::make_unique<Devices>(host(display_))),
+      lastKey_(-QuietAfterSeconds) {
+  // The program starts in the text mode it was started from.
+  screen().entered(display_.mode());
 }
 
 Machine::~Machine() = default;
 
+Screen& Machine::screen() {
+  return display_.isGraphics() ? *devices_->graphicsScreen : *devices_->textScreen;
+}
+
+void Machine::show() {
+  Screen& s = screen();
+  if (!s.changed()) return;
+  s.present();
+  lastPresent_ = devices_->clock->elapsed();
+}
+
+void Machine::showIfDue() {
+  if (devices_->clock->elapsed() - lastPresent_ >= FrameSeconds) show();
+}
+
+void Machine::idle() {
+  screen().pump(false);
+  showIfDue();
+  Clock& clock = *devices_->clock;
+  clock.idle(clock.elapsed() - lastKey_ >= QuietAfterSeconds);
+}
+
 void Machine::setMode(VideoMode mode) {
-  if (!host_->canShow(mode)) {
+  Screen& to = isGraphicsMode(mode) ? *devices_->graphicsScreen : *devices_->textScreen;
+  if (!to.canShow(mode)) {
     trace(std::string("mode refused ") + modeName(mode));
     fail(failure::IllegalFunctionCall);
   }
+  Screen& from = screen();
   display_.setMode(mode);
-  host_->modeEntered(display_, mode);
+  if (&from != &to) from.left();
+  to.entered(mode);
   trace(std::string("mode ") + modeName(mode));
 }
 
 void Machine::waitRetrace() {
-  host_->present(display_);
-  host_->waitTick();
+  show();
+  screen().pump(true);
+  show();
+  devices_->clock->waitTick();
 }
 
-void Machine::present() { host_->present(display_); }
+void Machine::present() { show(); }
 
 std::string Machine::inkey() {
+  Screen& s = screen();
+  s.pump(false);
+  showIfDue();
   std::string key;
-  if (host_->pollKey(display_, key)) return key;
-  host_->idle();
+  if (s.keyboard().pollKey(key)) {
+    lastKey_ = devices_->clock->elapsed();
+    return key;
+  }
+  idle();
   return {};
 }
 
 bool Machine::keyWaiting() {
-  if (host_->keyWaiting(display_)) return true;
-  host_->idle();
+  Screen& s = screen();
+  s.pump(false);
+  showIfDue();
+  if (s.keyboard().keyWaiting()) return true;
+  idle();
   return false;
 }
 
-std::string Machine::readLine(bool sevenBitOnly) { return host_->readLine(display_, sevenBitOnly); }
+std::string Machine::readLine(bool sevenBitOnly) {
+  Screen& s = screen();
+  Keyboard& keyboard = s.keyboard();
+  s.pump(true);
+  const bool echoSeen = s.echoSeen();
+  if (const auto whole = keyboard.wholeLine(echoSeen)) {
+    const std::string line = typedLine(*whole, sevenBitOnly);
+    display_.print(line);
+    display_.newLine();
+    show();
+    return line;
+  }
+  // Where the echo would not be seen, the line is printed once it is complete.
+  LineEditor editor(display_, sevenBitOnly, echoSeen);
+  struct Typing {
+    Keyboard& k;
+    explicit Typing(Keyboard& keyboard) : k(keyboard) { k.lineTyping(true); }
+    ~Typing() { k.lineTyping(false); }
+  } typing(keyboard);
+  for (;;) {
+    show();
+    if (editor.key(keyboard.waitKey())) break;
+  }
+  if (!echoSeen) {
+    display_.print(editor.text());
+    display_.newLine();
+  }
+  show();
+  lastKey_ = devices_->clock->elapsed();
+  return editor.text();
+}
 
-void Machine::flushKeys() { host_->flushKeys(); }
+void Machine::flushKeys() { screen().keyboard().flushKeys(); }
 
 void Machine::mouseReset() {
   mouseCursorLevel_ = -1;
-  host_->setMouseCursorVisible(false);
+  devices_->graphicsScreen->setMouseCursorVisible(false);
 }
 
 void Machine::mouseShow() {
   // The driver's flag never rises above 0: extra shows do not store up against later hides.
-  if (mouseCursorLevel_ < 0 && ++mouseCursorLevel_ == 0) host_->setMouseCursorVisible(true);
+  if (mouseCursorLevel_ < 0 && ++mouseCursorLevel_ == 0)
+    devices_->graphicsScreen->setMouseCursorVisible(true);
 }
 
 void Machine::mouseHide() {
   // Far below any real nesting depth; only keeps the counter from wrapping in a runaway loop.
   if (mouseCursorLevel_ <= -32768) return;
-  if (mouseCursorLevel_-- == 0) host_->setMouseCursorVisible(false);
+  if (mouseCursorLevel_-- == 0) devices_->graphicsScreen->setMouseCursorVisible(false);
 }
 
 MouseState Machine::mouseRead() {
-  MouseState m = host_->mouse();
-  host_->idle();
+  screen().pump(false);
+  MouseState m = devices_->graphicsScreen->mouse();
+  idle();
   // The driver counts 640 positions across the 320-wide screen and reports even values.
   m.x = std::clamp(m.x, 0, 639) & ~1;
   m.y = std::clamp(m.y, 0, 199);
@@ -103,15 +173,20 @@ MouseState Machine::mouseRead() {
 }
 
 double Machine::timer() {
-  const double seconds = host_->timeOfDay();
-  host_->idle();
+  const double seconds = devices_->clock->timeOfDay();
+  idle();
   return seconds;
 }
 
-void Machine::beep() { host_->beep(); }
+double Machine::elapsed() { return devices_->clock->elapsed(); }
+
+void Machine::beep() {
+  trace("beep");
+  if (devices_->speaker) devices_->speaker->beep();
+}
 
 Music& Machine::music() {
-  if (!music_) music_ = std::make_unique<Music>(*host_);
+  if (!music_) music_ = std::make_unique<Music>(*devices_->songs, *this);
   return *music_;
 }
 
@@ -120,9 +195,19 @@ Dos& Machine::dos() {
   return *dos_;
 }
 
-bool Machine::inputRedirected() const { return host_->inputRedirected(); }
-bool Machine::outputRedirected() const { return host_->outputRedirected(); }
+bool Machine::inputRedirected() const { return devices_->session->inputRedirected(); }
+bool Machine::outputRedirected() const { return devices_->session->outputRedirected(); }
 
-void Machine::trace(std::string_view line) { host_->trace(line); }
+void Machine::trace(std::string_view line) { devices_->session->trace(line); }
+
+void Machine::suspendForChild() { devices_->session->suspendForChild(); }
+void Machine::resumeAfterChild() { devices_->session->resumeAfterChild(); }
+
+void Machine::end(int status) {
+  if (ended_) return;
+  ended_ = true;
+  devices_->session->programEnding(status);
+  trace("exit " + std::to_string(status));
+}
 
 }  // namespace pc

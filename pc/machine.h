@@ -1,12 +1,14 @@
 // The stand-in PC that every program is written against: display, keyboard, mouse, clock,
 // speaker, music device and DOS. Programs never touch SDL, the terminal or POSIX themselves.
 //
-// A Machine runs on one Host: the real one (an SDL window for the graphics modes, the terminal
-// for text mode, audio through SDL) or the headless replay host used by tests, which takes its
-// input from a script and keeps a virtual clock.
+// A Machine runs on the small devices of one host (pc/devices.h), chosen when it is built: the
+// real ones (an SDL window for the graphics modes, the terminal for text mode, audio through SDL)
+// or those of the headless replay host used by tests, which takes its input from a script and
+// keeps a virtual clock.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +19,13 @@
 
 namespace pc {
 
-class Host;
 class Music;
 class Dos;
+class Screen;
+struct Devices;
+
+// A host: builds its devices around the Machine's display (makeRealHost, makeReplayHost).
+using Host = std::function<Devices(Display&)>;
 
 struct MouseState {
   int x = 0;        // driver units: 0..638 in even steps in the 320-wide modes
@@ -55,7 +61,7 @@ class Machine {
                                             const std::string& scriptText,
                                             const std::string& snapDir = ".",
                                             const std::string& tracePath = "");
-  explicit Machine(std::unique_ptr<Host> host, const std::string& programName);
+  Machine(const Host& host, const std::string& programName);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -96,6 +102,11 @@ class Machine {
 
   // ---- clock and speaker ------------------------------------------------------------------
   double timer();  // seconds since midnight, with fractions
+  // Seconds since the program started (never goes back); no time passes for asking.
+  double elapsed();
+  // Yields the processor for about a millisecond (1 ms of virtual time under replay), showing
+  // what was drawn once a frame's time has passed.
+  void idle();
   Random& random() { return random_; }
   void beep();
 
@@ -109,13 +120,28 @@ class Machine {
   // One line of the platform trace (VEKPC_TRACE); nothing when tracing is off.
   void trace(std::string_view line);
 
-  Host& host() { return *host_; }
+  // ---- processes and the end --------------------------------------------------------------
+  // The terminal is handed to a child process and taken back afterwards.
+  void suspendForChild();
+  void resumeAfterChild();
+  // The program ends: pending snapshots, the terminal restored, the exit status in the trace.
+  // Only the first call counts.
+  void end(int status);
 
  private:
-  std::unique_ptr<Host> host_;
+  // The screen of the mode the display is in.
+  Screen& screen();
+  // Presents what changed now / once a frame's time has passed since the last present.
+  void show();
+  void showIfDue();
+
   std::string programName_;
   Display display_;
   Random random_;
+  std::unique_ptr<Devices> devices_;
+  double lastPresent_ = 0;
+  double lastKey_;  // when the last key was taken (elapsed seconds)
+  bool ended_ = false;
   std::unique_ptr<Music> music_;
   std::unique_ptr<Dos> dos_;
   // The driver's cursor flag: 0 shows the cursor, below 0 hides it; every hide needs its show.

@@ -1,11 +1,14 @@
-// Kept apart from machine.cpp so that tests which only build replay machines do not link the real
-// host (SDL window, terminal, audio).
+// The one place that chooses the host a Machine is built on.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "pc/exit_cleanup.h"
+#include "pc/failure.h"
 #include "pc/host.h"
+#include "pc/program.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -18,6 +21,14 @@ std::string environment(const char* name) {
 }
 
 }  // namespace
+
+std::unique_ptr<Machine> Machine::forReplay(const std::string& programName,
+                                            const std::string& scriptText,
+                                            const std::string& snapDir,
+                                            const std::string& tracePath) {
+  return std::make_unique<Machine>(makeReplayHost(programName, scriptText, snapDir, tracePath),
+                                   programName);
+}
 
 std::unique_ptr<Machine> Machine::fromEnvironment(const std::string& programName) {
   const std::string scriptPath = environment("VEKPC_REPLAY");
@@ -40,6 +51,24 @@ std::unique_ptr<Machine> Machine::fromEnvironment(const std::string& programName
   if (snapDir.empty()) snapDir = ".";
   return std::make_unique<Machine>(
       makeReplayHost(programName, script, snapDir, environment("VEKPC_TRACE")), programName);
+}
+
+int runProgram(int argc, char** argv, const ProgramInfo& info,
+               const std::function<void(Machine&, const std::vector<std::string>& args)>& main) {
+  // The programs hold text in code page 437; the command line arrives in UTF-8.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(utf8ToCp437(argv[i]));
+  installExitCleanup();
+  std::unique_ptr<Machine> machine;
+  try {
+    machine = Machine::fromEnvironment(info.name);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), failureText(f.number));
+    return 1;
+  }
+  return runProgramOn(*machine, info, args, main);
 }
 
 }  // namespace pc

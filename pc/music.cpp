@@ -11,25 +11,18 @@
 #include <string>
 #include <system_error>
 
-#include "pc/host.h"
+#include "pc/devices.h"
+#include "pc/machine.h"
 #include "pc/midi_file.h"
-#include "pc/synth.h"
 
 namespace pc {
 
 namespace {
 
 constexpr int BothDrivers = 257;
-constexpr int MidiDriver = 256;
-constexpr int SoundDriver = 1;
 constexpr int HandleCount = 256;
 // No song of the suite comes near this; a bigger file is not read into memory at all.
 constexpr std::uintmax_t MaxSongBytes = 16u << 20;
-// If the audio stream stops pulling samples, a song is taken as ended a while after its length,
-// so that no wait for a song can hang. The while is generous: devices without a clock of their
-// own (SDL's dummy and disk drivers) run a few percent slow.
-double stalledStreamLimit(double seconds) { return seconds * 1.1 + 2.0; }
-
 struct Song {
   std::string name;
   std::string bytes;   // empty when the song plays nothing
@@ -68,36 +61,10 @@ Song readSong(const std::string& name) {
 }  // namespace
 
 struct Music::Impl {
-  explicit Impl(Host& h) : host(h) {}
-  ~Impl() {
-    if (streaming) audio->stop();
-  }
+  Impl(SongPlayer& p, Machine& m) : player(p), machine(m) {}
 
-  // ---- the drivers ----
-  int driverCode() {
-    if (host.isReplay()) return host.musicDriverCode();
-    startRealDevice();
-    return realCode;
-  }
+  int driverCode() { return player.driverCode(); }
   bool soundOn() { return driverCode() == BothDrivers; }
-
-  // The synthesizer starts with the first operation that needs it, so programs without music
-  // never load a soundfont.
-  void startRealDevice() {
-    if (realStarted) return;
-    realStarted = true;
-    audio = host.audio();
-    synth = std::make_unique<Synth>(audio != nullptr ? audio->sampleRate() : 44100);
-    realCode = (synth->started() ? MidiDriver : 0) | (audio != nullptr ? SoundDriver : 0);
-    if (realCode == BothDrivers) {
-      audio->start(&Impl::renderInto, this);
-      streaming = true;
-    }
-  }
-
-  static void renderInto(void* user, float* frames, int frameCount) {
-    static_cast<Impl*>(user)->synth->render(frames, frameCount);
-  }
 
   // ---- the song that plays ----
   // Starts a song of the table (one that plays something) and notes when it started. Only the
@@ -107,12 +74,8 @@ struct Music::Impl {
     const bool freshStart = handle != lastStarted;
     playing = handle;
     lastStarted = handle;
-    startedAt = host.elapsed();
-    if (host.isReplay()) return;
-    audio->lock();
-    const bool ok = synth->play(song.bytes, freshStart);
-    audio->unlock();
-    if (!ok) {
+    startedAt = machine.elapsed();
+    if (!player.play(song.bytes, song.seconds, freshStart)) {
       // No player could take it (out of memory): it plays nothing rather than failing anew on
       // every loop poll.
       song.bytes.clear();
@@ -124,10 +87,7 @@ struct Music::Impl {
   void silence() {
     playing = -1;
     lastStarted = -1;
-    if (host.isReplay() || !streaming) return;
-    audio->lock();
-    synth->stop();
-    audio->unlock();
+    player.stop();
   }
 
   // Whether a song still plays; a song whose last event has played is over from then on.
@@ -137,26 +97,17 @@ struct Music::Impl {
       playing = -1;
       return false;
     }
-    const Song& song = *songs[static_cast<size_t>(playing)];
-    const double played = host.elapsed() - startedAt;
-    if (host.isReplay()) {
-      // A hair of slack so that a clock kept in floating point ends the song on its last
-      // millisecond, not one poll later.
-      if (played + 1e-9 >= song.seconds) playing = -1;
-      return playing >= 0;
-    }
-    audio->lock();
-    const Synth::SongState state = synth->state();
-    audio->unlock();
-    if (state == Synth::SongState::Refused) {
-      // The synthesizer cannot read it after all: it plays nothing from now on, so loopMidi
-      // does not try it again on every poll.
-      songs[static_cast<size_t>(playing)]->bytes.clear();
-      playing = -1;
-    } else if (state != Synth::SongState::Playing) {
-      playing = -1;
-    } else if (played > stalledStreamLimit(song.seconds)) {
-      silence();
+    Song& song = *songs[static_cast<size_t>(playing)];
+    switch (player.state(machine.elapsed() - startedAt, song.seconds)) {
+      case SongPlayer::State::Playing: break;
+      case SongPlayer::State::Ended: playing = -1; break;
+      case SongPlayer::State::Refused:
+        // The synthesizer cannot read it after all: it plays nothing from now on, so loopMidi
+        // does not try it again on every poll.
+        song.bytes.clear();
+        playing = -1;
+        break;
+      case SongPlayer::State::Stalled: silence(); break;
     }
     return playing >= 0;
   }
@@ -165,28 +116,24 @@ struct Music::Impl {
     return handle >= 0 && handle < HandleCount && songs[static_cast<size_t>(handle)].has_value();
   }
 
-  void trace(const std::string& line) { host.trace(line); }
+  void trace(const std::string& line) { machine.trace(line); }
   std::string songLine(const char* what, int handle) {
     return std::string("song ") + what + " " + songs[static_cast<size_t>(handle)]->name +
            " handle " + std::to_string(handle);
   }
 
-  Host& host;
+  SongPlayer& player;
+  Machine& machine;
   std::array<std::optional<Song>, HandleCount> songs;
   std::optional<std::string> opened;  // the name of the last openMidiFile
   int recent = -1;                    // the song loopMidi restarts
   int playing = -1;
-  int lastStarted = -1;  // the song the synthesizer played last, unless it was cut off
+  int lastStarted = -1;  // the song the player played last, unless it was cut off
   double startedAt = 0;
-
-  bool realStarted = false;
-  int realCode = 0;
-  AudioOutput* audio = nullptr;
-  std::unique_ptr<Synth> synth;
-  bool streaming = false;
 };
 
-Music::Music(Host& host) : impl_(std::make_unique<Impl>(host)) {}
+Music::Music(SongPlayer& player, Machine& machine)
+    : impl_(std::make_unique<Impl>(player, machine)) {}
 Music::~Music() = default;
 
 int Music::detectMusicDrivers() { return impl_->driverCode(); }
@@ -237,13 +184,13 @@ void Music::freeMidi(int handle) {
 }
 
 int Music::isMusicDone() {
-  impl_->host.idle();
+  impl_->machine.idle();
   return impl_->stillPlaying() ? 0 : -1;
 }
 
 void Music::loopMidi() {
   Impl& m = *impl_;
-  m.host.idle();
+  m.machine.idle();
   if (m.stillPlaying() || !m.validHandle(m.recent) || !m.soundOn()) return;
   if (m.songs[static_cast<size_t>(m.recent)]->bytes.empty()) return;
   m.trace(m.songLine("restart", m.recent));

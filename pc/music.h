@@ -1,8 +1,8 @@
 // The music library: standard MIDI files played through a software synthesizer. Handles are
 // small integers; at most the songs the engine loads one after another are alive at once.
 // Without the drivers (no synthesizer or no audio device) every operation is silent and
-// isMusicDone() answers -1. Under the replay host songs play silently on the virtual clock for
-// their exact length.
+// isMusicDone() answers -1. Where songs sound is the host's song player: the synthesizer, or
+// silence on the virtual clock for each song's exact length.
 #pragma once
 
 #include <memory>
@@ -10,11 +10,13 @@
 
 namespace pc {
 
-class Host;
+class Machine;
+class SongPlayer;
 
 class Music {
  public:
-  explicit Music(Host& host);
+  // The machine gives the clock, the polls' yield and the trace.
+  Music(SongPlayer& player, Machine& machine);
   ~Music();
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;

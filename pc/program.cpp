@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <new>
 
-#include "pc/exit_cleanup.h"
 #include "pc/failure.h"
-#include "pc/host.h"
 
 namespace pc {
 
@@ -56,9 +54,8 @@ void showStandardFailureMessage(Machine& machine, const ProgramInfo& info, int f
   display.newLine();
   display.print("Hit any key to return to system");
   machine.present();
-  Host& host = machine.host();
-  const double until = host.elapsed() + MessagePauseSeconds;
-  while (host.elapsed() < until) host.idle();
+  const double until = machine.elapsed() + MessagePauseSeconds;
+  while (machine.elapsed() < until) machine.idle();
   try {
     machine.flushKeys();
     while (machine.inkey().empty()) {
@@ -99,26 +96,8 @@ int runProgramOn(Machine& machine, const ProgramInfo& info, const std::vector<st
   } catch (const Failure&) {
   } catch (const ProgramEnd&) {
   }
-  machine.host().programEnding(machine.display(), status);
+  machine.end(status);
   return status;
-}
-
-int runProgram(int argc, char** argv, const ProgramInfo& info,
-               const std::function<void(Machine&, const std::vector<std::string>& args)>& main) {
-  // The programs hold text in code page 437; the command line arrives in UTF-8.
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(utf8ToCp437(argv[i]));
-  installExitCleanup();
-  std::unique_ptr<Machine> machine;
-  try {
-    machine = Machine::fromEnvironment(info.name);
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  } catch (const Failure& f) {
-    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), failureText(f.number));
-    return 1;
-  }
-  return runProgramOn(*machine, info, args, main);
 }
 
 std::string commandLineTail(const std::vector<std::string>& args) {

@@ -1,5 +1,5 @@
 // The real host: the SDL window for the graphics modes, the terminal for text mode, SDL audio for
-// the music and the beep.
+// the music and the beep, the trace appended to VEKPC_TRACE.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,14 +8,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "pc/devices.h"
 #include "pc/display.h"
-#include "pc/failure.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/monotonic.h"
 #include "pc/sdl_audio.h"
 #include "pc/sdl_window.h"
+#include "pc/synth_player.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -23,184 +26,109 @@ namespace pc {
 namespace {
 
 constexpr double TickHertz = 70;
-constexpr double FrameSeconds = 1 / TickHertz;
 constexpr double IdleSeconds = 0.001;
-// A loop that has found no key for this long is waiting for a person, not for a song or the
-// clock's next second: it yields a little longer per poll, which halves its wake-ups.
-constexpr double QuietAfterSeconds = 0.5;
 constexpr double QuietIdleSeconds = 0.0025;
 // How often a polling loop takes the window's events: often enough that no key waits noticeably,
 // seldom enough that asking the X server is no cost beside the loop's sleeps.
 constexpr double PumpSeconds = 0.002;
+// How long a typed line's wait for the window's next event lasts at most.
+constexpr int LineWaitMs = 14;
 
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-void sleepUntil(double monotonicTime) {
-  if (monotonicSeconds() >= monotonicTime) return;
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(std::floor(monotonicTime));
-  ts.tv_nsec = static_cast<long>((monotonicTime - std::floor(monotonicTime)) * 1e9);
-  if (ts.tv_nsec >= 1000000000L) ts.tv_nsec = 999999999L;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
-bool isGraphicsMode(VideoMode mode) { return mode == VideoMode::Ega16 || mode == VideoMode::Vga256; }
-
-// Typed text from a pipe or from the terminal's own line editing, as the PC's characters.
-std::string typedLine(const std::string& utf8, bool sevenBitOnly) {
-  std::string line;
-  for (char ch : utf8ToCp437(utf8)) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (sevenBitOnly && c >= 128) continue;
-    line += ch;
-  }
-  return line;
-}
-
-class RealHost : public Host {
+// The terminal as the text modes' screen and keyboard.
+class TerminalScreen : public Screen, public Keyboard {
  public:
-  explicit RealHost(const std::string& programName) : window_(programName), start_(monotonicSeconds()) {
-    if (const char* path = std::getenv("VEKPC_TRACE"); path && *path)
-      traceFd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  }
-
-  ~RealHost() override {
-    window_.close();
-    audio_.reset();
-    terminal_.restore();
-    if (traceFd_ >= 0) ::close(traceFd_);
-  }
-
-  bool isReplay() const override { return false; }
-
-  // ---- video ----
-
-  bool canShow(VideoMode mode) override {
-    if (!isGraphicsMode(mode)) return true;
-    // What the text screen showed (a listing before a picture) is on the terminal before the
-    // window takes the eye.
-    terminal_.flushOutput();
-    return window_.open();
-  }
-
-  void modeEntered(Display& display, VideoMode mode) override {
-    display_ = &display;
+  TerminalScreen(Terminal& terminal, Display& display) : terminal_(terminal) {
     terminal_.setDisplay(&display);
-    // The display hands text to the sink in the text modes only, so it stays attached: entering
-    // 80-column text from a graphics mode then clears the terminal as it should.
     display.setTextSink(&terminal_.sink());
-    graphics_ = isGraphicsMode(mode);
-    if (graphics_) {
-      window_.open();
-      window_.show();
-      window_.present(display);
-    } else {
-      window_.close();
-      terminal_.flushOutput();
-    }
   }
 
-  void present(const Display& display) override {
-    if (windowShown()) {
-      if (window_.changed(display)) window_.present(display);
-    } else {
-      terminal_.flushOutput();
-    }
-  }
+  bool canShow(VideoMode) override { return true; }
+  void entered(VideoMode) override { terminal_.flushOutput(); }
+  // The text that follows a graphics screen belongs to another screen.
+  void left() override { terminal_.graphicsEntered(); }
+  void pump(bool) override {}
+  bool changed() const override { return true; }
+  void present() override { terminal_.flushOutput(); }
+  bool echoSeen() const override { return terminal_.outputIsTerminal(); }
+  Keyboard& keyboard() override { return *this; }
 
+  bool pollKey(std::string& key) override { return terminal_.pollKey(key); }
+  bool keyWaiting() override { return terminal_.keyWaiting(); }
+  std::string waitKey() override { return terminal_.waitKey(); }
+  std::optional<std::string> wholeLine(bool echoSeen) override {
+    // With the output redirected our echo goes there, so the terminal's own editing shows the
+    // typing.
+    if (terminal_.inputIsTerminal() && echoSeen) return std::nullopt;
+    const std::string typed =
+        terminal_.inputIsTerminal() ? terminal_.readCookedLine() : terminal_.readRawLine();
+    return utf8ToCp437(typed);
+  }
+  void flushKeys() override { terminal_.flushKeys(); }
+
+ private:
+  Terminal& terminal_;
+};
+
+// The window as the graphics modes' screen, keyboard and mouse.
+class WindowScreen : public Screen, public Keyboard {
+ public:
+  WindowScreen(SdlWindow& window, const Display& display) : window_(window), display_(display) {}
+
+  bool canShow(VideoMode) override { return window_.open(); }
+  void entered(VideoMode) override {
+    window_.open();
+    window_.show();
+    window_.present(display_);
+  }
+  void left() override { window_.close(); }
+  void pump(bool always) override {
+    if (window_.isOpen() && (always || monotonicSeconds() - lastPump_ >= PumpSeconds)) {
+      window_.pump();
+      lastPump_ = monotonicSeconds();
+    }
+    if (window_.takeCloseRequest()) endProgram(0);
+  }
+  bool changed() const override { return window_.isOpen() && window_.changed(display_); }
+  void present() override { window_.present(display_); }
+  bool echoSeen() const override { return true; }
+  Keyboard& keyboard() override { return *this; }
+  MouseState mouse() override { return window_.mouse(); }
   void setMouseCursorVisible(bool visible) override { window_.setCursorVisible(visible); }
 
-  // ---- input ----
-
-  bool pollKey(Display& display, std::string& key) override {
-    display_ = &display;
-    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
-    endIfClosed();
-    const bool got = windowShown() ? (presentIfDue(), window_.popKey(key)) : terminal_.pollKey(key);
-    if (got) lastKey_ = monotonicSeconds();
-    return got;
-  }
-
-  bool keyWaiting(Display& display) override {
-    display_ = &display;
-    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
-    endIfClosed();
-    if (windowShown()) {
-      presentIfDue();
-      return window_.hasKey();
-    }
-    return terminal_.keyWaiting();
-  }
-
-  std::string readLine(Display& display, bool sevenBitOnly) override {
-    display_ = &display;
-    endIfClosed();
-    if (windowShown()) return readWindowLine(display, sevenBitOnly);
-    if (!terminal_.inputIsTerminal() || !terminal_.outputIsTerminal()) {
-      // With the output redirected our echo goes there, so the terminal's own editing shows the
-      // typing.
-      const std::string typed =
-          terminal_.inputIsTerminal() ? terminal_.readCookedLine() : terminal_.readRawLine();
-      const std::string line = typedLine(typed, sevenBitOnly);
-      display.print(line);
-      display.newLine();
-      terminal_.flushOutput();
-      return line;
-    }
-    LineEditor editor(display, sevenBitOnly);
+  bool pollKey(std::string& key) override { return window_.popKey(key); }
+  bool keyWaiting() override { return window_.hasKey(); }
+  std::string waitKey() override {
     for (;;) {
-      terminal_.flushOutput();
-      if (editor.key(terminal_.waitKey())) break;
+      pump(true);
+      std::string key;
+      if (window_.popKey(key)) return key;
+      window_.waitEvents(LineWaitMs);
     }
-    terminal_.flushOutput();
-    return editor.text();
   }
-
+  std::optional<std::string> wholeLine(bool) override { return std::nullopt; }
   void flushKeys() override {
-    if (windowShown()) {
-      window_.pump();
-      window_.clearKeys();
-    } else {
-      terminal_.flushKeys();
-    }
+    window_.pump();
+    window_.clearKeys();
   }
+  // Typed text comes as text events only while a line is typed.
+  void lineTyping(bool on) override { window_.setTextInput(on); }
 
-  MouseState mouse() override {
-    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
-    return window_.mouse();
+ private:
+  SdlWindow& window_;
+  const Display& display_;
+  double lastPump_ = 0;
+};
+
+class RealClock : public Clock {
+ public:
+  RealClock() : start_(monotonicSeconds()) {}
+  void idle(bool quiet) override {
+    sleepUntilMonotonic(monotonicSeconds() + (quiet ? QuietIdleSeconds : IdleSeconds));
   }
-
-  bool inputRedirected() const override { return !terminal_.inputIsTerminal(); }
-  bool outputRedirected() const override { return !terminal_.outputIsTerminal(); }
-
-  // ---- time ----
-
-  void idle() override {
-    if (windowShown() && monotonicSeconds() - lastPump_ >= PumpSeconds) pumpWindow();
-    endIfClosed();
-    if (windowShown()) presentIfDue();
-    else terminal_.flushOutput();
-    const double now = monotonicSeconds();
-    sleepUntil(now + (now - lastKey_ >= QuietAfterSeconds ? QuietIdleSeconds : IdleSeconds));
-  }
-
   void waitTick() override {
-    if (windowShown()) pumpWindow();
-    endIfClosed();
-    if (windowShown()) {
-      if (display_ && window_.changed(*display_)) window_.present(*display_);
-    } else {
-      terminal_.flushOutput();
-    }
     const double now = monotonicSeconds() - start_;
-    sleepUntil(start_ + (std::floor(now * TickHertz) + 1) / TickHertz);
+    sleepUntilMonotonic(start_ + (std::floor(now * TickHertz) + 1) / TickHertz);
   }
-
   double timeOfDay() override {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -209,37 +137,83 @@ class RealHost : public Host {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
            static_cast<double>(ts.tv_nsec) * 1e-9;
   }
-
   double elapsed() override { return monotonicSeconds() - start_; }
 
-  // ---- sound ----
+ private:
+  double start_;
+};
 
-  void beep() override {
-    trace("beep");
-    if (terminal_.outputIsTerminal()) {
-      terminal_.bell();
-    } else if (SdlAudio* a = openAudio()) {
-      a->beep();
+// The audio device, opened the first time something wants to sound.
+class Audio {
+ public:
+  SdlAudio* get() {
+    if (!tried_) {
+      tried_ = true;
+      audio_ = std::make_unique<SdlAudio>();
+      if (!audio_->isOpen()) audio_.reset();
     }
+    return audio_.get();
   }
 
-  int musicDriverCode() override { return -1; }
+ private:
+  bool tried_ = false;
+  std::unique_ptr<SdlAudio> audio_;
+};
 
-  AudioOutput* audio() override { return openAudio(); }
+class TerminalBell : public Speaker {
+ public:
+  explicit TerminalBell(Terminal& terminal) : terminal_(terminal) {}
+  void beep() override { terminal_.bell(); }
 
-  // ---- processes ----
+ private:
+  Terminal& terminal_;
+};
 
-  void suspendForChild() override {
-    terminal_.suspend();
-    window_.hide();
+class ToneBeep : public Speaker {
+ public:
+  explicit ToneBeep(Audio& audio) : audio_(audio) {}
+  void beep() override {
+    if (SdlAudio* a = audio_.get()) a->beep();
   }
 
-  void resumeAfterChild() override {
-    terminal_.resume();
-    if (graphics_) window_.show();
+ private:
+  Audio& audio_;
+};
+
+class RealHost : public Session {
+ public:
+  RealHost(const std::string& programName, Display& display)
+      : window_(programName),
+        textScreen_(terminal_, display),
+        graphicsScreen_(window_, display),
+        bell_(terminal_),
+        tone_(audio_),
+        songs_([this]() -> AudioOutput* { return audio_.get(); }) {
+    if (const char* path = std::getenv("VEKPC_TRACE"); path && *path)
+      traceFd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
 
-  // ---- tracing and the end ----
+  ~RealHost() override {
+    window_.close();
+    terminal_.restore();
+    if (traceFd_ >= 0) ::close(traceFd_);
+  }
+
+  Devices devices(std::shared_ptr<RealHost> self) {
+    Devices d;
+    d.textScreen = &textScreen_;
+    d.graphicsScreen = &graphicsScreen_;
+    d.clock = &clock_;
+    // The bell where a terminal shows the output, a short tone otherwise.
+    d.speaker = terminal_.outputIsTerminal() ? static_cast<Speaker*>(&bell_) : &tone_;
+    d.songs = &songs_;
+    d.session = this;
+    d.owner = std::move(self);
+    return d;
+  }
+
+  bool inputRedirected() const override { return !terminal_.inputIsTerminal(); }
+  bool outputRedirected() const override { return !terminal_.outputIsTerminal(); }
 
   void trace(std::string_view line) override {
     if (traceFd_ < 0) return;
@@ -258,80 +232,44 @@ class RealHost : public Host {
     }
   }
 
-  void programEnding(const Display&, int status) override {
+  void suspendForChild() override {
+    terminal_.suspend();
+    windowWasShown_ = window_.isOpen();
+    window_.hide();
+  }
+
+  void resumeAfterChild() override {
+    terminal_.resume();
+    if (windowWasShown_) window_.show();
+  }
+
+  void programEnding(int) override {
     terminal_.restore();
     window_.close();
-    graphics_ = false;
-    trace("exit " + std::to_string(status));
   }
 
  private:
-  bool windowShown() const { return graphics_ && window_.isOpen(); }
-
-  // Takes the window's events; a close request ends the program at the next key read, line, idle
-  // or tick, whatever mode it is in by then.
-  void pumpWindow() {
-    window_.pump();
-    lastPump_ = monotonicSeconds();
-  }
-  void endIfClosed() {
-    if (window_.takeCloseRequest()) endProgram(0);
-  }
-
-  void presentIfDue() {
-    if (!display_ || !window_.changed(*display_)) return;
-    if (monotonicSeconds() - window_.lastPresent() >= FrameSeconds) window_.present(*display_);
-  }
-
-  std::string readWindowLine(Display& display, bool sevenBitOnly) {
-    // Keys pressed before the line began are keys, not text: take them first.
-    pumpWindow();
-    // Typed text comes as text events only while a line is typed.
-    struct TextInput {
-      SdlWindow& w;
-      explicit TextInput(SdlWindow& window) : w(window) { w.setTextInput(true); }
-      ~TextInput() { w.setTextInput(false); }
-    } textInput(window_);
-    LineEditor editor(display, sevenBitOnly);
-    for (;;) {
-      pumpWindow();
-      endIfClosed();
-      std::string key;
-      while (window_.popKey(key))
-        if (editor.key(key)) {
-          window_.present(display);
-          return editor.text();
-        }
-      if (window_.changed(display)) window_.present(display);
-      window_.waitEvents(static_cast<int>(FrameSeconds * 1000));
-    }
-  }
-
-  SdlAudio* openAudio() {
-    if (!audioTried_) {
-      audioTried_ = true;
-      audio_ = std::make_unique<SdlAudio>();
-      if (!audio_->isOpen()) audio_.reset();
-    }
-    return audio_.get();
-  }
-
+  // Declared first, destroyed last: the players and screens use them.
   Terminal terminal_;
   SdlWindow window_;
-  std::unique_ptr<SdlAudio> audio_;
-  bool audioTried_ = false;
-  Display* display_ = nullptr;
-  bool graphics_ = false;
-  double start_;
-  double lastPump_ = 0;
-  double lastKey_ = 0;  // when the last key was taken (monotonic seconds)
+  Audio audio_;
+  TerminalScreen textScreen_;
+  WindowScreen graphicsScreen_;
+  RealClock clock_;
+  TerminalBell bell_;
+  ToneBeep tone_;
+  SynthPlayer songs_;
+  bool windowWasShown_ = false;
   int traceFd_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> makeRealHost(const std::string& programName) {
-  return std::make_unique<RealHost>(programName);
+Host makeRealHost(const std::string& programName) {
+  return [programName](Display& display) {
+    auto host = std::make_shared<RealHost>(programName, display);
+    return host->devices(host);
+  };
 }
 
 }  // namespace pc

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "pc/command_interpreter.h"
+#include "pc/devices.h"
+#include "pc/host.h"
+#include "pc/keys.h"
 #include "pc/png.h"
+#include "pc/text_path.h"
 
 namespace pc {
 
@@ -33,7 +37,6 @@ constexpr Units MouseHoldLimit = 100 * UnitsPerMs;
 // loop that reads just the mouse gets the next commands once the keyboard has been idle this long.
 constexpr Units UnreadKeysLimit = 1000 * UnitsPerMs;
 constexpr long long MaxMs = 1000LL * 3600 * 24 * 365;  // a year is plenty for any script
-constexpr size_t MaxLineLength = 255;                  // the longest typed line taken
 
 enum class Op { Key, Type, Line, Wait, Mouse, Snap, SnapAt, Clock, Drivers, Video };
 enum class Adapter { None, Ega, Vga };
@@ -76,20 +79,23 @@ std::optional<std::string> keyNamed(std::string_view arg) {
   }
   const std::string name = lower(bare);
   static const std::pair<const char*, int> named[] = {
-      {"enter", 13},  {"esc", 27},   {"tab", 9},  {"backspace", 8}, {"space", 32},
+      {"enter", KeyEnter}, {"esc", KeyEsc}, {"tab", KeyTab}, {"backspace", KeyBackspace},
+      {"space", ' '},
   };
   for (const auto& [n, code] : named)
     if (name == n) return std::string(1, static_cast<char>(code));
   static const std::pair<const char*, int> scans[] = {
-      {"up", 72},   {"down", 80}, {"left", 75}, {"right", 77},  {"home", 71},   {"end", 79},
-      {"pgup", 73}, {"pgdn", 81}, {"ins", 82},  {"insert", 82}, {"del", 83},    {"delete", 83},
-      {"f11", 133}, {"f12", 134},
+      {"up", scan::Up},         {"down", scan::Down},       {"left", scan::Left},
+      {"right", scan::Right},   {"home", scan::Home},       {"end", scan::End},
+      {"pgup", scan::PageUp},   {"pgdn", scan::PageDown},   {"ins", scan::Insert},
+      {"insert", scan::Insert}, {"del", scan::Delete},      {"delete", scan::Delete},
+      {"f11", scan::F11},       {"f12", scan::F12},
   };
   for (const auto& [n, code] : scans)
     if (name == n) return extendedKey(code);
   if (name.size() >= 2 && name[0] == 'f') {
     if (const auto f = number(std::string_view(name).substr(1), 1, 10))
-      return extendedKey(58 + static_cast<int>(*f));
+      return extendedKey(scan::F1 - 1 + static_cast<int>(*f));
   }
   // One character written in UTF-8 is one key of the code page.
   const std::string cp437 = utf8ToCp437(bare);
@@ -134,7 +140,7 @@ std::optional<Command> parseCommand(std::string_view line) {
   } else if (word == "type" || word == "line") {
     c.op = word == "type" ? Op::Type : Op::Line;
     c.text = keysOf(rest);
-    if (c.op == Op::Line) c.text.push_back('\r');
+    if (c.op == Op::Line) c.text.push_back(KeyEnter);
   } else if (word == "wait") {
     const auto ms = args.size() == 1 ? number(args[0], 0, MaxMs) : std::nullopt;
     if (!ms) return std::nullopt;
@@ -186,50 +192,18 @@ std::optional<Command> parseCommand(std::string_view line) {
   return c;
 }
 
-// The text modes as a plain stream of lines, the way a program's output looks when it is
-// redirected to a file.
-class PlainTextSink : public TextSink {
+class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Session {
  public:
-  explicit PlainTextSink(std::ostream& out) : out_(out) {}
-
-  void textWritten(std::string_view cp437, int, int) override {
-    if (cp437.empty()) return;
-    out_ << cp437ToUtf8(cp437);
-    lineHasText_ = true;
-  }
-  void lineEnded() override {
-    out_ << '\n';
-    lineHasText_ = false;
-    // Ending a line on the text area's bottom row scrolls and stays there; below it, it goes back.
-    row_ = std::min(row_ + 1, Display::TextRows - 1);
-  }
-  void screenCleared() override {
-    finishLine();
-    row_ = 1;
-  }
-  void cursorPlaced(int row, int) override {
-    if (row != row_) finishLine();
-    row_ = row;
-  }
-  // Ends a line that has text, so that what comes next starts a line of its own.
-  void finishLine() {
-    if (lineHasText_) out_ << '\n';
-    lineHasText_ = false;
-  }
-
- private:
-  std::ostream& out_;
-  bool lineHasText_ = false;
-  int row_ = 1;
-};
-
-class ReplayHost : public Host {
- public:
-  explicit ReplayHost(const ReplayOptions& o)
+  ReplayHost(const ReplayOptions& o, Display& display)
       : snapDir_(o.snapDir.empty() ? "." : o.snapDir),
         textOut_(o.textOut ? *o.textOut : std::cout),
         errorOut_(o.errorOut ? *o.errorOut : std::cerr),
-        sink_(textOut_) {
+        // Written at once: a test reads the stream while the program runs.
+        text_(false, [this](std::string_view bytes) { textOut_ << bytes; }, 0),
+        display_(display),
+        textScreen_(*this, false),
+        graphicsScreen_(*this, true) {
+    display.setTextSink(&text_);
     if (!o.tracePath.empty()) {
       trace_.open(o.tracePath, std::ios::app);
       if (!trace_) errorOut_ << "replay: cannot write the trace " << o.tracePath << "\n";
@@ -248,31 +222,20 @@ class ReplayHost : public Host {
 
   ~ReplayHost() override { textOut_.flush(); }
 
-  bool isReplay() const override { return true; }
-
-  // ---- video ----
-  bool canShow(VideoMode mode) override {
-    switch (mode) {
-      case VideoMode::Ega16: return adapter_ != Adapter::None;
-      case VideoMode::Vga256: return adapter_ == Adapter::Vga;
-      default: return true;
-    }
+  Devices devices(std::shared_ptr<ReplayHost> self) {
+    Devices d;
+    d.textScreen = &textScreen_;
+    d.graphicsScreen = &graphicsScreen_;
+    d.clock = this;
+    d.songs = this;
+    d.session = this;
+    d.owner = std::move(self);
+    return d;
   }
-  void modeEntered(Display& display, VideoMode mode) override {
-    display_ = &display;
-    if (mode == VideoMode::Ega16 || mode == VideoMode::Vga256) {
-      sink_.finishLine();
-      display.setTextSink(nullptr);
-    } else {
-      display.setTextSink(&sink_);
-    }
-  }
-  void present(const Display& display) override { display_ = &display; }
-  void setMouseCursorVisible(bool) override {}
 
-  // ---- input ----
-  bool pollKey(Display& display, std::string& key) override {
-    if (!keyWaiting(display)) return false;
+  // ---- the keyboard ----
+  bool pollKey(std::string& key) override {
+    if (!keyWaiting()) return false;
     key = keys_.front();
     keys_.pop_front();
     return true;
@@ -280,8 +243,7 @@ class ReplayHost : public Host {
 
   // Looking counts as reading the keyboard: commands are taken by the same rules, and a key
   // command's key then waits in the buffer until something takes it.
-  bool keyWaiting(Display& display) override {
-    display_ = &display;
+  bool keyWaiting() override {
     lastKeyboardRead_ = now_;
     if (keys_.empty()) take(true);
     if (keys_.empty()) {
@@ -291,48 +253,30 @@ class ReplayHost : public Host {
     return true;
   }
 
-  std::string readLine(Display& display, bool sevenBitOnly) override {
-    display_ = &display;
-    // In a graphics mode the line is echoed as it is typed; in text mode it goes to the output
-    // once it is complete, as a line read from redirected input would.
-    const bool echoLive = display.isGraphics();
-    std::string line;
-    std::vector<std::pair<int, int>> cells;  // where each echoed character stands
+  std::string waitKey() override {
     for (;;) {
       lastKeyboardRead_ = now_;
       if (keys_.empty()) take(true);
       if (keys_.empty()) {
         if (scriptUsedUp()) scriptEnded();
-        idle();  // the program waits for the line while virtual time goes on
+        idle(false);  // the program waits for the line while virtual time goes on
         continue;
       }
-      const std::string key = keys_.front();
+      std::string key = keys_.front();
       keys_.pop_front();
-      if (key == "\r") break;
-      if (key == "\b") {
-        if (line.empty()) continue;
-        line.pop_back();
-        if (echoLive) eraseEcho(display, cells);
-        continue;
-      }
-      if (key.size() != 1) continue;  // extended keys have no place in a typed line
-      const auto ch = static_cast<unsigned char>(key[0]);
-      if (ch < 32 || ch == 127 || (sevenBitOnly && ch >= 128) || line.size() >= MaxLineLength)
-        continue;
-      line.push_back(static_cast<char>(ch));
-      if (echoLive) echo(display, static_cast<char>(ch), cells);
+      return key;
     }
-    if (!echoLive) display.print(line);
-    display.newLine();
-    return line;
   }
+
+  // The script's keys are typed one by one, as on a keyboard.
+  std::optional<std::string> wholeLine(bool) override { return std::nullopt; }
 
   void flushKeys() override {
     keys_.clear();
     lastKeyboardRead_ = now_;
   }
 
-  MouseState mouse() override {
+  MouseState mouse() {
     if (!mouseHeld_ || now_ - mouseHeldSince_ >= MouseHoldLimit) {
       take(false);
       if ((keys_.empty() || keysUnread()) && scriptUsedUp()) scriptEnded();
@@ -341,11 +285,18 @@ class ReplayHost : public Host {
     return mouse_;
   }
 
-  bool inputRedirected() const override { return true; }
-  bool outputRedirected() const override { return true; }
+  bool canShow(VideoMode mode) const {
+    switch (mode) {
+      case VideoMode::Ega16: return adapter_ != Adapter::None;
+      case VideoMode::Vga256: return adapter_ == Adapter::Vga;
+      default: return true;
+    }
+  }
 
-  // ---- time ----
-  void idle() override {
+  void graphicsEntered() { text_.graphicsEntered(); }
+
+  // ---- the virtual clock ----
+  void idle(bool) override {
     now_ += UnitsPerMs;
     snapshotsDue();
   }
@@ -358,39 +309,42 @@ class ReplayHost : public Host {
   }
   double elapsed() override { return static_cast<double>(now_) / UnitsPerSecond; }
 
-  // ---- sound ----
-  void beep() override { trace("beep"); }
-  int musicDriverCode() override { return drivers_; }
-  AudioOutput* audio() override { return nullptr; }
-
-  // ---- processes ----
-  void suspendForChild() override {
-    sink_.finishLine();
-    textOut_.flush();
+  // ---- songs: silent, for their exact length on the virtual clock ----
+  int driverCode() override { return drivers_; }
+  bool play(const std::string&, double, bool) override { return true; }
+  void stop() override {}
+  State state(double played, double seconds) override {
+    // A hair of slack so that a clock kept in floating point ends the song on its last
+    // millisecond, not one poll later.
+    return played + 1e-9 >= seconds ? State::Ended : State::Playing;
   }
-  void resumeAfterChild() override {}
 
-  // ---- tracing and the end ----
+  // ---- the session ----
+  bool inputRedirected() const override { return true; }
+  bool outputRedirected() const override { return true; }
+
   void trace(std::string_view line) override {
     if (!trace_.is_open()) return;
     trace_ << line << '\n';
     trace_.flush();  // a child process appends to the same file
   }
 
-  void programEnding(const Display& display, int status) override {
-    if (ended_) return;
-    ended_ = true;
-    display_ = &display;
+  void suspendForChild() override {
+    text_.release();
+    textOut_.flush();
+  }
+  void resumeAfterChild() override {}
+
+  void programEnding(int) override {
     // A snapshot the program did not live to ask for input for shows the screen it left.
     while (next_ < commands_.size() &&
            (commands_[next_].op == Op::Snap || commands_[next_].op == Op::SnapAt)) {
-      if (commands_[next_].op == Op::Snap) writeSnapshot(display, commands_[next_].text);
+      if (commands_[next_].op == Op::Snap) writeSnapshot(display_, commands_[next_].text);
       ++next_;
     }
-    writeRemainingSnapshots(display);
-    sink_.finishLine();
+    writeRemainingSnapshots(display_);
+    text_.release();
     textOut_.flush();
-    trace("exit " + std::to_string(status));
   }
 
  private:
@@ -475,7 +429,7 @@ class ReplayHost : public Host {
           mouseHeldSince_ = now_;
           return;
         case Op::Snap:
-          if (display_) writeSnapshot(*display_, c.text);
+          writeSnapshot(display_, c.text);
           break;
         case Op::SnapAt: break;  // collected at the start
         case Op::Clock:
@@ -495,8 +449,8 @@ class ReplayHost : public Host {
   }
 
   [[noreturn]] void scriptEnded() {
-    if (display_) writeRemainingSnapshots(*display_);
-    sink_.finishLine();
+    writeRemainingSnapshots(display_);
+    text_.release();
     textOut_.flush();
     errorOut_ << "replay: script ended\n";
     errorOut_.flush();
@@ -504,34 +458,12 @@ class ReplayHost : public Host {
   }
 
   void snapshotsDue() {
-    while (display_ && nextTimed_ < timed_.size() && timed_[nextTimed_].at <= now_)
-      writeSnapshot(*display_, timed_[nextTimed_++].name);
+    while (nextTimed_ < timed_.size() && timed_[nextTimed_].at <= now_)
+      writeSnapshot(display_, timed_[nextTimed_++].name);
   }
 
   void writeRemainingSnapshots(const Display& display) {
     while (nextTimed_ < timed_.size()) writeSnapshot(display, timed_[nextTimed_++].name);
-  }
-
-  void echo(Display& display, char ch, std::vector<std::pair<int, int>>& cells) {
-    const bool wrapPending = display.cursorColumn() > display.columns();
-    const int expectedRow = display.cursorRow() + (wrapPending ? 1 : 0);
-    display.print(std::string(1, ch));
-    // When the character went onto the next row by scrolling, everything echoed before moved up.
-    const int scrolled = expectedRow - display.cursorRow();
-    if (scrolled > 0)
-      for (auto& cell : cells) cell.first -= scrolled;
-    cells.emplace_back(display.cursorRow(), display.cursorColumn() - 1);
-  }
-
-  static void eraseEcho(Display& display, std::vector<std::pair<int, int>>& cells) {
-    if (cells.empty()) return;
-    const auto [row, column] = cells.back();
-    cells.pop_back();
-    // A character scrolled off the top is gone from the screen already.
-    if (row < 1 || row > Display::TextRows || column < 1 || column > display.columns()) return;
-    display.locate(row, column);
-    display.print(" ");
-    display.locate(row, column);
   }
 
   void writeSnapshot(const Display& display, const std::string& name) {
@@ -593,9 +525,32 @@ class ReplayHost : public Host {
   const std::string snapDir_;
   std::ostream& textOut_;
   std::ostream& errorOut_;
-  PlainTextSink sink_;
+  TextOutput text_;
   std::ofstream trace_;
-  const Display* display_ = nullptr;
+  const Display& display_;
+  // The headless screens: text modes write plain lines, graphics modes nothing; a typed line's
+  // echo is seen only in a snapshot of a graphics screen.
+  class ReplayScreen : public Screen {
+   public:
+    ReplayScreen(ReplayHost& host, bool graphics) : host_(host), graphics_(graphics) {}
+    bool canShow(VideoMode mode) override { return host_.canShow(mode); }
+    void entered(VideoMode) override {}
+    void left() override {
+      if (!graphics_) host_.graphicsEntered();
+    }
+    void pump(bool) override {}
+    bool changed() const override { return false; }
+    void present() override {}
+    bool echoSeen() const override { return graphics_; }
+    Keyboard& keyboard() override { return host_; }
+    MouseState mouse() override { return host_.mouse(); }
+
+   private:
+    ReplayHost& host_;
+    bool graphics_;
+  };
+  ReplayScreen textScreen_;
+  ReplayScreen graphicsScreen_;
 
   std::vector<Command> commands_;
   size_t next_ = 0;
@@ -619,12 +574,15 @@ class ReplayHost : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> makeReplayHost(const ReplayOptions& options) {
-  return std::make_unique<ReplayHost>(options);
+Host makeReplayHost(const ReplayOptions& options) {
+  return [options](Display& display) {
+    auto host = std::make_shared<ReplayHost>(options, display);
+    return host->devices(host);
+  };
 }
 
-std::unique_ptr<Host> makeReplayHost(const std::string& programName, const std::string& scriptText,
-                                     const std::string& snapDir, const std::string& tracePath) {
+Host makeReplayHost(const std::string& programName, const std::string& scriptText,
+                    const std::string& snapDir, const std::string& tracePath) {
   ReplayOptions options;
   options.programName = programName;
   options.scriptText = scriptText;

@@ -31,6 +31,6 @@ struct ReplayOptions {
   std::ostream* errorOut = nullptr;  // script warnings, "replay: script ended"; standard error
 };
 
-std::unique_ptr<Host> makeReplayHost(const ReplayOptions& options);
+Host makeReplayHost(const ReplayOptions& options);
 
 }  // namespace pc

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "pc/host.h"
+#include "pc/audio_output.h"
 
 namespace pc {
 

@@ -1,19 +1,18 @@
 #include "pc/sdl_window.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+
+#include "pc/keys.h"
+#include "pc/monotonic.h"
 
 namespace pc {
 
 namespace {
-
-double monotonicSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The characters of the US layout's keys with Shift held.
 char shifted(char c) {
@@ -49,33 +48,35 @@ std::string dosKeyFromSdl(SDL_Keycode sym, uint16_t mod, bool textInput) {
   const bool numLock = (mod & KMOD_NUM) != 0;
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "\r";
-    case SDLK_ESCAPE: return "\x1b";
-    case SDLK_TAB: return shift ? extendedKey(15) : "\t";
-    case SDLK_BACKSPACE: return "\b";
-    case SDLK_UP: return extendedKey(72);
-    case SDLK_DOWN: return extendedKey(80);
-    case SDLK_LEFT: return extendedKey(75);
-    case SDLK_RIGHT: return extendedKey(77);
-    case SDLK_HOME: return extendedKey(71);
-    case SDLK_END: return extendedKey(79);
-    case SDLK_PAGEUP: return extendedKey(73);
-    case SDLK_PAGEDOWN: return extendedKey(81);
-    case SDLK_INSERT: return extendedKey(82);
-    case SDLK_DELETE: return extendedKey(83);
-    case SDLK_F11: return extendedKey(133);
-    case SDLK_F12: return extendedKey(134);
+    case SDLK_KP_ENTER: return std::string(1, KeyEnter);
+    case SDLK_ESCAPE: return std::string(1, KeyEsc);
+    case SDLK_TAB: return shift ? extendedKey(scan::ShiftTab) : std::string(1, KeyTab);
+    case SDLK_BACKSPACE: return std::string(1, KeyBackspace);
+    case SDLK_UP: return extendedKey(scan::Up);
+    case SDLK_DOWN: return extendedKey(scan::Down);
+    case SDLK_LEFT: return extendedKey(scan::Left);
+    case SDLK_RIGHT: return extendedKey(scan::Right);
+    case SDLK_HOME: return extendedKey(scan::Home);
+    case SDLK_END: return extendedKey(scan::End);
+    case SDLK_PAGEUP: return extendedKey(scan::PageUp);
+    case SDLK_PAGEDOWN: return extendedKey(scan::PageDown);
+    case SDLK_INSERT: return extendedKey(scan::Insert);
+    case SDLK_DELETE: return extendedKey(scan::Delete);
+    case SDLK_F11: return extendedKey(scan::F11);
+    case SDLK_F12: return extendedKey(scan::F12);
     case SDLK_KP_DIVIDE: return textInput ? "" : "/";
     case SDLK_KP_MULTIPLY: return textInput ? "" : "*";
     case SDLK_KP_MINUS: return textInput ? "" : "-";
     case SDLK_KP_PLUS: return textInput ? "" : "+";
     default: break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return extendedKey(59 + static_cast<int>(sym - SDLK_F1));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return extendedKey(scan::F1 + static_cast<int>(sym - SDLK_F1));
   if ((sym >= SDLK_KP_1 && sym <= SDLK_KP_0) || sym == SDLK_KP_PERIOD) {
     // Keypad digits with Num Lock, the cursor keys printed on them without.
     static constexpr char digits[] = "1234567890.";
-    static constexpr int cursor[] = {79, 80, 81, 75, 0, 77, 71, 72, 73, 82, 83};
+    static constexpr int cursor[] = {scan::End,  scan::Down, scan::PageDown, scan::Left,
+                                     0,          scan::Right, scan::Home,   scan::Up,
+                                     scan::PageUp, scan::Insert, scan::Delete};
     const int i = sym == SDLK_KP_PERIOD ? 10 : static_cast<int>(sym - SDLK_KP_1);
     if (numLock) return textInput ? "" : std::string(1, digits[i]);
     return cursor[i] ? extendedKey(cursor[i]) : "";

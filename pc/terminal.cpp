@@ -15,6 +15,8 @@
 
 #include "pc/exit_cleanup.h"
 #include "pc/failure.h"
+#include "pc/keys.h"
+#include "pc/monotonic.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -34,16 +36,16 @@ KeyDecodeResult incomplete() { return {KeyDecodeStatus::Incomplete, {}, 0}; }
 // The final letter of a cursor-key sequence (CSI or SS3), modifiers already skipped.
 int cursorKeyScanCode(char final) {
   switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return 59;
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
+    case 'A': return scan::Up;
+    case 'B': return scan::Down;
+    case 'C': return scan::Right;
+    case 'D': return scan::Left;
+    case 'H': return scan::Home;
+    case 'F': return scan::End;
+    case 'P': return scan::F1;
+    case 'Q': return scan::F2;
+    case 'R': return scan::F3;
+    case 'S': return scan::F4;
     default: return 0;
   }
 }
@@ -51,24 +53,24 @@ int cursorKeyScanCode(char final) {
 // ESC [ number ~ (the number before any ";modifier").
 int tildeKeyScanCode(int number) {
   switch (number) {
-    case 1: case 7: return 71;   // Home (xterm, rxvt)
-    case 2: return 82;           // Ins
-    case 3: return 83;           // Del
-    case 4: case 8: return 79;   // End
-    case 5: return 73;           // PgUp
-    case 6: return 81;           // PgDn
-    case 11: return 59;          // F1..F4 of older xterms and rxvt
-    case 12: return 60;
-    case 13: return 61;
-    case 14: return 62;
-    case 15: return 63;          // F5
-    case 17: return 64;
-    case 18: return 65;
-    case 19: return 66;
-    case 20: return 67;
-    case 21: return 68;          // F10
-    case 23: return 133;         // F11
-    case 24: return 134;         // F12
+    case 1: case 7: return scan::Home;  // xterm, rxvt
+    case 2: return scan::Insert;
+    case 3: return scan::Delete;
+    case 4: case 8: return scan::End;
+    case 5: return scan::PageUp;
+    case 6: return scan::PageDown;
+    case 11: return scan::F1;  // F1..F4 of older xterms and rxvt
+    case 12: return scan::F2;
+    case 13: return scan::F3;
+    case 14: return scan::F4;
+    case 15: return scan::F5;
+    case 17: return scan::F6;
+    case 18: return scan::F7;
+    case 19: return scan::F8;
+    case 20: return scan::F9;
+    case 21: return scan::F10;
+    case 23: return scan::F11;
+    case 24: return scan::F12;
     default: return 0;
   }
 }
@@ -80,7 +82,7 @@ KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
   // b starts with ESC [
   if (b.size() >= 3 && b[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (b.size() < 4) return noMoreSoon ? ignored(3) : incomplete();
-    if (b[3] >= 'A' && b[3] <= 'E') return key(extendedKey(59 + (b[3] - 'A')), 4);
+    if (b[3] >= 'A' && b[3] <= 'E') return key(extendedKey(scan::F1 + (b[3] - 'A')), 4);
     return ignored(3);
   }
   size_t i = 2;
@@ -101,7 +103,7 @@ KeyDecodeResult decodeCsi(std::string_view b, bool noMoreSoon) {
         const int code = tildeKeyScanCode(first);
         return code ? key(extendedKey(code), length) : ignored(length);
       }
-      if (c == 'Z') return key(extendedKey(15), length);  // Shift+Tab
+      if (c == 'Z') return key(extendedKey(scan::ShiftTab), length);
       const int code = cursorKeyScanCode(static_cast<char>(c));
       return code ? key(extendedKey(code), length) : ignored(length);
     } else {
@@ -119,7 +121,7 @@ KeyDecodeResult decodeSs3(std::string_view b, bool noMoreSoon) {
   if (i >= b.size()) return noMoreSoon ? ignored(b.size()) : incomplete();
   const char c = b[i];
   const size_t length = i + 1;
-  if (c == 'M') return key("\r", length);  // keypad Enter
+  if (c == 'M') return key(std::string(1, KeyEnter), length);  // keypad Enter
   if (const int code = cursorKeyScanCode(c)) return key(extendedKey(code), length);
   // The keypad in application mode sends its characters as ESC O letter.
   static constexpr std::string_view keypad = "j*k+l,m-n.o/p0q1r2s3t4u5v6w7x8y9X=";
@@ -152,7 +154,7 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
   if (b.empty()) return incomplete();
   const unsigned char c = static_cast<unsigned char>(b[0]);
   if (c == 0x1B) {
-    if (b.size() == 1) return noMoreSoon ? key("\x1b", 1) : incomplete();
+    if (b.size() == 1) return noMoreSoon ? key(std::string(1, KeyEsc), 1) : incomplete();
     if (b[1] == '[') return decodeCsi(b, noMoreSoon);
     if (b[1] == 'O') {
       if (b.size() == 2 && !noMoreSoon) return incomplete();
@@ -160,247 +162,15 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
     }
     // ESC before anything else (a meta key, a second ESC) is the Esc key; what follows is a key
     // of its own.
-    return key("\x1b", 1);
+    return key(std::string(1, KeyEsc), 1);
   }
-  if (c == '\r') return key("\r", b.size() >= 2 && b[1] == '\n' ? 2 : 1);
-  if (c == '\n') return key("\r", 1);
-  if (c == 0x7F || c == 0x08) return key("\b", 1);
-  if (c == 0x00) return key(extendedKey(3), 1);  // Ctrl+@, as the PC's keyboard gives it
+  const std::string enter(1, KeyEnter);
+  if (c == '\r') return key(enter, b.size() >= 2 && b[1] == '\n' ? 2 : 1);
+  if (c == '\n') return key(enter, 1);
+  if (c == 0x7F || c == 0x08) return key(std::string(1, KeyBackspace), 1);
+  if (c == 0x00) return key(extendedKey(scan::CtrlAt), 1);  // as the PC's keyboard gives it
   if (c < 0x80) return key(std::string(1, static_cast<char>(c)), 1);
   return decodeUtf8(b, noMoreSoon);
-}
-
-// ================================================================================================
-// Text
-// ================================================================================================
-
-std::string terminalText(std::string_view cp437) {
-  const std::string text = cp437ToUtf8(cp437);
-  // The code page shows its control codes as pictures; whatever the conversion gives, no control
-  // byte may reach the terminal, where printed data would become a control sequence.
-  std::string safe;
-  safe.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c == 127) {
-      safe += '?';
-    } else if (c == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      safe += '?';  // U+0080..U+009F, which some terminals obey as control codes
-      ++i;
-    } else {
-      safe += static_cast<char>(c);
-    }
-  }
-  return safe;
-}
-
-int ansiForeground(int dosColor) {
-  static constexpr int ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int c = dosColor & 15;
-  return c < 8 ? 30 + ansiOrder[c] : 90 + ansiOrder[c - 8];
-}
-
-int ansiBackground(int dosColor) { return ansiForeground(dosColor) + 10; }
-
-// ---- plain -------------------------------------------------------------------------------------
-
-void PlainTextSink::textWritten(std::string_view cp437, int, int) {
-  if (cp437.empty()) return;
-  if (lineRow_ != 0 && lineRow_ != row_) {
-    out_ += '\n';
-    lineRow_ = 0;
-    lineLength_ = 0;
-  }
-  if (lineRow_ == 0) {
-    lineRow_ = row_;
-    lineLength_ = 0;
-  }
-  if (column_ - 1 > lineLength_) {
-    out_.append(static_cast<size_t>(column_ - 1 - lineLength_), ' ');
-    lineLength_ = column_ - 1;
-  }
-  out_ += terminalText(cp437);
-  lineLength_ += static_cast<int>(cp437.size());
-  column_ += static_cast<int>(cp437.size());
-}
-
-void PlainTextSink::lineEnded() {
-  out_ += '\n';
-  lineRow_ = 0;
-  lineLength_ = 0;
-  row_ = row_ >= 24 ? 24 : row_ + 1;  // from row 24 (or 25) the text area scrolls
-  column_ = 1;
-}
-
-void PlainTextSink::screenCleared() {
-  row_ = 1;
-  column_ = 1;
-}
-
-void PlainTextSink::cursorPlaced(int row, int column) {
-  row_ = row;
-  column_ = column;
-}
-
-void PlainTextSink::finishLine() {
-  if (lineRow_ != 0) lineEnded();
-}
-
-// ---- ANSI --------------------------------------------------------------------------------------
-
-namespace {
-
-// The terminal's own colours again; the scroll region set to the text area's 24 rows and
-// released, both with the cursor saved and restored around it.
-constexpr char ResetColors[] = "\x1b[0m";
-constexpr char SetRegion[] = "\x1b" "7\x1b[1;24r\x1b" "8";
-constexpr char ReleaseRegion[] = "\x1b" "7\x1b[r\x1b" "8";
-
-}  // namespace
-
-void AnsiTextSink::setColors(int fg, int bg) {
-  fg &= 31;
-  bg &= 15;
-  if (fg == fg_ && bg == bg_) return;
-  if (fg == 7 && bg == 0) {
-    // The PC's ordinary grey on black is the terminal's own default: text looks at home in it.
-    out_ += ResetColors;
-  } else {
-    out_ += "\x1b[0;";
-    if (fg & 16) out_ += "5;";  // blinking
-    out_ += std::to_string(ansiForeground(fg)) + ';' + std::to_string(ansiBackground(bg)) + 'm';
-  }
-  fg_ = fg;
-  bg_ = bg;
-}
-
-void AnsiTextSink::textWritten(std::string_view cp437, int fg, int bg) {
-  if (cp437.empty()) return;
-  setColors(fg, bg);
-  out_ += terminalText(cp437);
-  lineOpen_ = true;
-  if (row_ > lowestRow_) lowestRow_ = row_;
-}
-
-void AnsiTextSink::lineEnded() {
-  // The new row a scroll brings in takes the terminal's current colours: keep them the default.
-  setColors(7, 0);
-  if (row_ == Display::TextRows && regionActive()) {
-    // Row 25 lies below the scroll region, where a line feed moves nothing; the PC scrolls the
-    // text area and goes on from its last row.
-    out_ += "\x1b[24;1H";
-    row_ = 24;
-  }
-  out_ += "\r\n";
-  if (row_ > 0 && row_ < 24) ++row_;
-  lineOpen_ = false;
-}
-
-void AnsiTextSink::screenCleared() {
-  out_ += ResetColors;
-  fg_ = bg_ = -1;
-  out_ += "\x1b[1;24r\x1b[2J\x1b[H";
-  row_ = 1;
-  lowestRow_ = 0;
-  region_ = true;
-  released_ = false;
-  lineOpen_ = false;
-}
-
-void AnsiTextSink::cursorPlaced(int row, int column) {
-  out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-  row_ = row;
-  lineOpen_ = column > 1;
-}
-
-void AnsiTextSink::release(bool programEnds) {
-  out_ += ResetColors;
-  fg_ = bg_ = -1;
-  if (regionActive()) out_ += ReleaseRegion;  // releasing it moves the cursor home
-  released_ = true;
-  if (programEnds && row_ > 0 && lowestRow_ > row_) {
-    out_ += "\x1b[" + std::to_string(lowestRow_) + ";1H\r\n";
-    row_ = 0;
-    lowestRow_ = 0;
-  } else if (lineOpen_) {
-    out_ += "\r\n";
-  }
-  lineOpen_ = false;
-}
-
-void AnsiTextSink::repaint(const Display& display) {
-  if (row_ == 0 || display.isGraphics()) return;
-  out_ += ResetColors;
-  fg_ = bg_ = -1;
-  out_ += region_ ? "\x1b[1;24r\x1b[2J" : "\x1b[2J";
-  released_ = false;
-  const int columns = display.columns();
-  for (int row = 1; row <= Display::TextRows; ++row) {
-    int end = columns;  // blanks on black at the end of a row need not be drawn
-    while (end > 0) {
-      const TextCell& c = display.cell(row, end);
-      if (!(c.ch == ' ' || c.ch == 0) || (c.bg & 15) != 0) break;
-      --end;
-    }
-    if (end == 0) continue;
-    out_ += "\x1b[" + std::to_string(row) + ";1H";
-    for (int column = 1; column <= end; ++column) {
-      const TextCell& c = display.cell(row, column);
-      setColors(c.fg, c.bg);
-      out_ += terminalText(std::string_view(reinterpret_cast<const char*>(&c.ch), 1));
-    }
-  }
-  setColors(display.foreground(), display.background());
-  cursorPlaced(display.cursorRow(), std::min(display.cursorColumn(), columns));
-}
-
-void AnsiTextSink::reclaim() {
-  if (region_ && released_) out_ += SetRegion;
-  released_ = false;
-}
-
-// ================================================================================================
-// Typed lines
-// ================================================================================================
-
-bool LineEditor::key(const std::string& key) {
-  if (key == "\r") {
-    display_.newLine();
-    return true;
-  }
-  if (key == "\b") {
-    eraseLast();
-    return false;
-  }
-  if (key == "\x1b") {
-    while (!text_.empty()) eraseLast();
-    return false;
-  }
-  if (key.size() != 1) return false;
-  const unsigned char c = static_cast<unsigned char>(key[0]);
-  if (c < 32 || c == 127 || (sevenBitOnly_ && c >= 128) || text_.size() >= MaxLength) return false;
-  const int rowBefore = display_.cursorRow();
-  const bool wraps = display_.cursorColumn() > display_.columns();
-  display_.print(key);
-  if (wraps && display_.cursorRow() == rowBefore) {
-    // The wrap scrolled the text area: what was typed before moved up a row.
-    for (Place& p : places_) --p.row;
-  }
-  places_.push_back({display_.cursorRow(), display_.cursorColumn() - 1});
-  text_ += key;
-  return false;
-}
-
-void LineEditor::eraseLast() {
-  if (text_.empty()) return;
-  const Place p = places_.back();
-  places_.pop_back();
-  text_.pop_back();
-  if (p.row < 1 || p.column < 1) return;  // scrolled off the screen
-  display_.locate(p.row, p.column);
-  display_.print(" ");
-  display_.locate(p.row, p.column);
 }
 
 // ================================================================================================
@@ -408,12 +178,6 @@ void LineEditor::eraseLast() {
 // ================================================================================================
 
 namespace {
-
-double monotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 void writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -533,7 +297,10 @@ void installHandlers() {
 Terminal::Terminal()
     : inputTty_(isatty(STDIN_FILENO) == 1),
       outputTty_(isatty(STDOUT_FILENO) == 1),
-      output_(*this, outputTty_ ? static_cast<TextSink&>(ansi_) : plain_) {
+      output_(outputTty_, [this](std::string_view bytes) {
+        writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+        saved.regionSet = outputTty_ && output_.regionActive() ? 1 : 0;
+      }) {
   saved.outputTty = outputTty_ ? 1 : 0;
   saved.regionSet = 0;
   if (outputTty_ || inputTty_) installHandlers();
@@ -543,39 +310,16 @@ Terminal::~Terminal() { restore(); }
 
 TextSink& Terminal::sink() { return output_; }
 
-void Terminal::Output::written() {
-  if (terminal_.out_.size() >= 16384) terminal_.flushOutput();
-}
-void Terminal::Output::textWritten(std::string_view cp437, int fg, int bg) {
-  sink_.textWritten(cp437, fg, bg);
-  written();
-}
-void Terminal::Output::lineEnded() {
-  sink_.lineEnded();
-  written();
-}
-void Terminal::Output::screenCleared() {
-  sink_.screenCleared();
-  written();
-}
-void Terminal::Output::cursorPlaced(int row, int column) {
-  sink_.cursorPlaced(row, column);
-  written();
-}
-
 void Terminal::flushOutput() {
   if (saved.continued) {
     saved.continued = 0;
-    if (outputTty_ && display_ && !suspended_) ansi_.repaint(*display_);
+    if (display_ && !suspended_) output_.repaint(*display_);
   }
-  if (out_.empty()) return;
-  writeAll(STDOUT_FILENO, out_.data(), out_.size());
-  out_.clear();
-  saved.regionSet = outputTty_ && ansi_.regionActive() ? 1 : 0;
+  output_.flush();
 }
 
 void Terminal::bell() {
-  out_ += '\a';
+  output_.raw("\a");
   flushOutput();
 }
 
@@ -764,9 +508,7 @@ void Terminal::flushKeys() {
 
 void Terminal::suspend() {
   if (suspended_) return;
-  if (outputTty_) ansi_.release();
-  else plain_.finishLine();
-  flushOutput();
+  output_.release();
   rawBeforeSuspend_ = raw_;
   leaveRaw();
   suspended_ = true;
@@ -777,16 +519,13 @@ void Terminal::resume() {
   if (!suspended_) return;
   suspended_ = false;
   saved.childRuns = 0;
-  if (outputTty_) ansi_.reclaim();
-  flushOutput();
+  output_.reclaim();
   if (rawBeforeSuspend_) enterRaw();
 }
 
 void Terminal::restore() {
   display_ = nullptr;  // the display may be gone before we are
-  if (outputTty_) ansi_.release(true);
-  else plain_.finishLine();
-  flushOutput();
+  output_.release(true);
   leaveRaw();
 }
 

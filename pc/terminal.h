@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/display.h"
+#include "pc/text_path.h"
 
 namespace pc {
 
@@ -34,98 +35,6 @@ KeyDecodeResult decodeTerminalKey(std::string_view bytes, bool noMoreSoon);
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr double EscDelaySeconds = 0.030;
 
-// ---- text ------------------------------------------------------------------------------------
-
-// Code page 437 text as UTF-8 for a terminal or a file. Control codes are shown as their glyphs
-// (as the PC's screen shows them), so that printed data never reaches the terminal as a control
-// sequence.
-std::string terminalText(std::string_view cp437);
-
-// The DOS colour numbers as ANSI SGR parameters: foreground 30-37 / 90-97, background 40-47 /
-// 100-107 (bright backgrounds only where the colour number asks for one).
-int ansiForeground(int dosColor);
-int ansiBackground(int dosColor);
-
-// Text for a file or a pipe: lines of UTF-8. Clearing prints nothing; text placed on another row
-// starts a new line, and text placed further along its row is padded with blanks to its column.
-class PlainTextSink : public TextSink {
- public:
-  explicit PlainTextSink(std::string& out) : out_(out) {}
-  void textWritten(std::string_view cp437, int fg, int bg) override;
-  void lineEnded() override;
-  void screenCleared() override;
-  void cursorPlaced(int row, int column) override;
-  // Ends a line that has text on it (before the program ends or hands over the terminal).
-  void finishLine();
-
- private:
-  std::string& out_;
-  int row_ = 1;       // the row the next text goes to
-  int column_ = 1;    // the column it goes to
-  int lineRow_ = 0;   // the row of the text already on the current output line (0: none)
-  int lineLength_ = 0;
-};
-
-// Text for a terminal: SGR colours, ESC[2J ESC[H on clearing, ESC[row;colH on placing. After a
-// clear the rows 1..24 become the terminal's scroll region, so that ending a line on row 24
-// scrolls the same rows the PC scrolls and row 25 stays put.
-class AnsiTextSink : public TextSink {
- public:
-  explicit AnsiTextSink(std::string& out) : out_(out) {}
-  void textWritten(std::string_view cp437, int fg, int bg) override;
-  void lineEnded() override;
-  void screenCleared() override;
-  void cursorPlaced(int row, int column) override;
-  // Default colours, scroll region released (cursor kept), a fresh line if text is on this one:
-  // the terminal as the shell expects it. At the program's end the cursor also goes below the
-  // lowest row the program wrote, so that the shell's prompt does not land inside its screen.
-  void release(bool programEnds = false);
-  // Takes the scroll region again after release().
-  void reclaim();
-  // The scroll region is set on the terminal now.
-  bool regionActive() const { return region_ && !released_; }
-  // Draws the display's whole text screen again (after the terminal was taken away and given
-  // back); only once the program has cleared or placed, since before that the terminal holds
-  // the shell's lines, not a screen of ours.
-  void repaint(const Display& display);
-
- private:
-  void setColors(int fg, int bg);
-  std::string& out_;
-  int fg_ = -1, bg_ = -1;  // the colours the terminal has now (-1: its defaults)
-  bool region_ = false;    // the screen was cleared: rows 1..24 scroll as on the PC
-  bool released_ = false;  // ... but the terminal is handed back for now
-  bool lineOpen_ = false;  // text stands on the current line
-  int row_ = 0;            // the cursor's row once the program placed it (0: not known)
-  int lowestRow_ = 0;      // the lowest row written since it was known
-};
-
-// ---- typed lines -----------------------------------------------------------------------------
-
-// The line editing of a typed answer, on the display: each character echoed at the cursor,
-// Backspace takes back the last one, Esc the whole line, Enter ends it and moves the cursor to
-// the start of the next line. Other keys do nothing.
-class LineEditor {
- public:
-  // As much as the PC's line input takes.
-  static constexpr size_t MaxLength = 255;
-
-  LineEditor(Display& display, bool sevenBitOnly) : display_(display), sevenBitOnly_(sevenBitOnly) {}
-  // Takes one key; true when it ended the line.
-  bool key(const std::string& key);
-  const std::string& text() const { return text_; }
-
- private:
-  void eraseLast();
-  struct Place {
-    int row, column;
-  };
-  Display& display_;
-  bool sevenBitOnly_;
-  std::string text_;
-  std::vector<Place> places_;  // where each character of text_ stands on the screen
-};
-
 // ---- the terminal ----------------------------------------------------------------------------
 
 class Terminal {
@@ -140,6 +49,8 @@ class Terminal {
 
   // Where the display's text-mode output goes.
   TextSink& sink();
+  // A graphics mode was entered (the text that follows belongs to another screen).
+  void graphicsEntered() { output_.graphicsEntered(); }
   // Writes what the sink produced.
   void flushOutput();
   void bell();
@@ -188,27 +99,8 @@ class Terminal {
   bool dropLf_ = false; // a CR ended the last key: an LF right after it belongs to it
   std::string in_;      // bytes read and not yet decoded
   double pendingSince_ = -1;  // when the undecided bytes at the front of in_ arrived
-  // Passes the display's text to the sink for this output and writes it out in good time when
-  // a program prints much without asking for input.
-  class Output : public TextSink {
-   public:
-    Output(Terminal& terminal, TextSink& sink) : terminal_(terminal), sink_(sink) {}
-    void textWritten(std::string_view cp437, int fg, int bg) override;
-    void lineEnded() override;
-    void screenCleared() override;
-    void cursorPlaced(int row, int column) override;
-
-   private:
-    void written();
-    Terminal& terminal_;
-    TextSink& sink_;
-  };
-
   const Display* display_ = nullptr;
-  std::string out_;
-  PlainTextSink plain_{out_};
-  AnsiTextSink ansi_{out_};
-  Output output_;
+  TextOutput output_;
 };
 
 }  // namespace pc

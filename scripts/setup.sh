@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-dev libfluidsynth-dev libpng-dev timgm6mb-soundfont
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-apps imagemagick

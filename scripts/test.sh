@@ -8,6 +8,9 @@ jobs=$(nproc)
 
 scripts/setup.sh
 
+echo "== the seam"
+scripts/check_seam.sh
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
@@ -20,6 +23,16 @@ cmake --build build-asan -j "$jobs"
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer build (music)"
+# Only what the music tests need: the PC's tests and the music probe they run.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target pc_tests music_probe
+echo "== thread sanitizer tests (music)"
+# FluidSynth's OpenMP pool is not instrumented, so its own threads would only give false reports:
+# one rendering thread, the audio one, is what these tests are about.
+OMP_NUM_THREADS=1 TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
+  build-tsan/bin/pc_tests --gtest_filter='Synth*:Music*:Midi*'
 
 echo "== fuzzers"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_FUZZ=ON >/dev/null

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "formats/game_data_file.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "pc/checked.h"
 #include "pc/machine.h"
 #include "pc/program.h"
@@ -16,7 +16,7 @@ struct GameDataEditor {
   explicit GameDataEditor(pc::Machine& m) : machine(m), console(m) {}
 
   pc::Machine& machine;
-  formats::MachineConsole console;
+  programs::MachineConsole console;
   pc::Table<std::string> tileFiles{0, 10};
   int checkingTileList = 0;
   int checkingGameData = 0;

@@ -7,7 +7,6 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/failure.h"
-#include "pc/host.h"
 
 namespace lorepeek {
 
@@ -88,7 +87,7 @@ void startPause(GameDataViewer& v) {
           inputEnded = true;
         }
       } else {
-        v.machine.host().idle();
+        v.machine.idle();
       }
       double passed = v.machine.timer() - start;
       // The clock counts from midnight; a pause that runs over midnight still lasts its time.

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <queue>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "formats/image_files.h"
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
+#include "pc/display.h"
 #include "pc/midi_file.h"
 #include "testsupport/test_support.h"
 
@@ -393,4 +395,119 @@ TEST_F(DemoGame, TheNewGameStartsOnAWalkableCellOfTheFirstMap) {
   EXPECT_TRUE(walkable(maps_.at(data_.startMapFile), {data_.startX, data_.startY}));
 }
 
+// The hero the way through the game makes before a map: the level that the game's words ask for
+// on the maps before it ("level N" in a message), and the best piece of each kind of gear that
+// their events hand out. The road's order is the maps' distance from the start.
+struct Hero {
+  int level = 1;
+  int gear[4] = {0, 0, 0, 0};  // power by kind: 1 weapon, 2 armour, 3 shield
+};
+
+// The battle rules, with the hero striking second in every round and starting at full health:
+// each round the monster hits first, for its attack above the hero's defence, then the hero for
+// his attack above the monster's defence; he must outlast the rounds he needs.
+bool beatsStrikingSecond(const formats::GameData& g, const Hero& h, const formats::MonsterRow& m) {
+  const int attack = g.levelStrength(h.level) + h.gear[1];
+  const int defence = g.levelVitality(h.level) + h.gear[2] + h.gear[3];
+  if (attack <= m.monsterDefense) return false;
+  const int rounds = (m.monsterHp + attack - m.monsterDefense - 1) / (attack - m.monsterDefense);
+  return rounds * std::max(0, m.monsterAttack - defence) < g.levelMaxHp(h.level);
+}
+
+TEST_F(DemoGame, TheWayThroughTheGameMakesAHeroWhoBeatsEveryMonsterStrikingSecond) {
+  const std::regex advice("level ([0-9]+)");
+  for (const auto& [name, map] : maps_) {
+    const int distance = distance_.at(name);
+    Hero hero;
+    bool healing = false;
+    for (const auto& [before, earlier] : maps_) {
+      if (distance_.at(before) > distance) continue;
+      for (int e = 1; e <= 5; ++e) {
+        const formats::MapEvent& ev = earlier.mapEvents(e);
+        // Full health comes from a healer or from healing items, on this map or before it.
+        healing = healing || ev.eventKind == 2 ||
+                  (ev.eventKind == 4 && data_.items(ev.eventParam1).itemEffect == 1);
+      }
+      if (distance_.at(before) == distance) continue;
+      for (int t = 1; t <= 5; ++t) {
+        const std::string& text = earlier.eventTexts(t);
+        for (std::sregex_iterator m(text.begin(), text.end(), advice), end; m != end; ++m)
+          hero.level = std::max(hero.level, std::stoi((*m)[1]));
+      }
+      for (int e = 1; e <= 5; ++e) {
+        const formats::MapEvent& ev = earlier.mapEvents(e);
+        if (ev.eventKind != 5 || ev.eventParam1 < 1 || ev.eventParam1 > 3) continue;
+        const auto& table = ev.eventParam1 == 1 ? data_.weapons : ev.eventParam1 == 2 ? data_.armors : data_.shields;
+        hero.gear[ev.eventParam1] = std::max<int>(hero.gear[ev.eventParam1], table(ev.eventParam2).gearPower);
+      }
+    }
+    ASSERT_LE(hero.level, 10) << name;
+    EXPECT_TRUE(healing) << name;
+    for (int k = 1; k <= 10; ++k) {
+      if (map.mapMonsters(k) != 1 || map.encounterCount <= 0) continue;
+      EXPECT_TRUE(beatsStrikingSecond(data_, hero, data_.monsters(k)))
+          << data_.monsters(k).monsterName << " on " << name << " against level " << hero.level
+          << " with gear " << hero.gear[1] << "/" << hero.gear[2] << "/" << hero.gear[3];
+    }
+  }
+  // The level asked for can be earned: the first map's monsters fall to the hero as he starts.
+  const MapData& first = maps_.at(data_.startMapFile);
+  for (int k = 1; k <= 10; ++k)
+    if (first.mapMonsters(k) == 1) {
+      EXPECT_TRUE(beatsStrikingSecond(data_, Hero{}, data_.monsters(k))) << data_.monsters(k).monsterName;
+    }
+}
+
+// The rows that a text takes in the 40-column window, as the display breaks it.
+std::vector<std::string> windowRows(const std::string& text) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < std::max<size_t>(text.size(), 1); at += 40)
+    rows.push_back(formats::trimRight(text.substr(at, 40)));
+  return rows;
+}
+
+// Whether the rows stand one below the other in the message window (rows 21 to 24) just now.
+bool showing(const pc::Display& d, const std::vector<std::string>& rows) {
+  for (int top = 21; top + static_cast<int>(rows.size()) - 1 <= 24; ++top) {
+    bool all = true;
+    for (size_t i = 0; i < rows.size(); ++i)
+      all = all && formats::trimRight(d.rowText(top + static_cast<int>(i))) == rows[i];
+    if (all) return true;
+  }
+  return false;
+}
+
+// Each message printed into the four-row window as the engine prints it: when the game then
+// waits for a key, every row printed since the last wait must still be on the screen.
+TEST_F(DemoGame, EveryMessageFitsTheWindowUntilItIsRead) {
+  for (const auto& [name, map] : maps_)
+    for (int e = 1; e <= 5; ++e) {
+      const formats::MapEvent& ev = map.mapEvents(e);
+      if (ev == formats::MapEvent{}) continue;
+      SCOPED_TRACE(name + " event " + std::to_string(e));
+      pc::Display d;
+      d.setMode(pc::VideoMode::Ega16);
+      d.setTextWindow(21, 24);
+      for (int row = 21; row <= 24; ++row) d.printLine(std::string(40, ' '));
+      d.locate(21, 1);
+      const std::string& message = map.eventTexts(ev.eventTextIndex);
+      d.printLine(message);
+      std::vector<std::string> shown = windowRows(message);
+      if (ev.eventKind == 3) {
+        const std::string prompt = "Press Enter For Yes. Esc for No.";
+        d.printLine(prompt);
+        shown.push_back(prompt);
+        EXPECT_TRUE(showing(d, shown)) << message;
+        for (const int answer : {ev.eventParam1, ev.eventParam2}) {
+          pc::Display after = d;
+          after.printLine(map.eventTexts(answer));
+          EXPECT_TRUE(showing(after, windowRows(map.eventTexts(answer)))) << map.eventTexts(answer);
+        }
+      } else {
+        EXPECT_TRUE(showing(d, shown)) << message;
+      }
+    }
+}
+
 }  // namespace
+

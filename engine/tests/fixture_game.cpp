@@ -10,6 +10,7 @@
 #include "pc/dos.h"
 #include "pc/midi_writer.h"
 #include "pc/music.h"
+#include "testsupport/png_reader.h"
 #include "pc/program.h"
 #include "testsupport/test_support.h"
 
@@ -35,47 +36,15 @@ std::string trimEnd(std::string text) {
   return text;
 }
 
-uint32_t bigEndian(const std::string& bytes, size_t at) {
-  return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-         (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-// Reads back the replay host's snapshots: 8-bit RGB, unfiltered rows, stored deflate blocks.
+// Reads back the replay host's snapshots (8-bit RGB).
 Picture decodeSnapshotPng(const std::string& png) {
+  const testsupport::RgbImage image = testsupport::readRgbPng(png);
   Picture picture;
-  std::string zlib;
-  size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const uint32_t length = bigEndian(png, at);
-    const std::string type = png.substr(at + 4, 4);
-    const std::string data = png.substr(at + 8, length);
-    if (type == "IHDR") {
-      picture.width = static_cast<int>(bigEndian(data, 0));
-      picture.height = static_cast<int>(bigEndian(data, 4));
-    } else if (type == "IDAT") {
-      zlib += data;
-    }
-    at += 12 + length;
-  }
-  std::string raw;
-  size_t p = 2;  // the zlib header
-  for (;;) {
-    if (p + 5 > zlib.size()) throw std::runtime_error("snapshot: truncated deflate data");
-    const uint8_t header = uint8_t(zlib[p]);
-    if ((header & 6) != 0) throw std::runtime_error("snapshot: not a stored block");
-    const size_t len = uint8_t(zlib[p + 1]) | (size_t(uint8_t(zlib[p + 2])) << 8);
-    raw += zlib.substr(p + 5, len);
-    p += 5 + len;
-    if (header & 1) break;
-  }
-  const size_t rowBytes = static_cast<size_t>(picture.width) * 3 + 1;
-  if (raw.size() != rowBytes * static_cast<size_t>(picture.height))
-    throw std::runtime_error("snapshot: wrong image size");
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      const size_t i = y * rowBytes + 1 + static_cast<size_t>(x) * 3;
-      picture.pixels.push_back(pc::Rgb{uint8_t(raw[i]), uint8_t(raw[i + 1]), uint8_t(raw[i + 2])});
-    }
+  picture.width = image.width;
+  picture.height = image.height;
+  for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    picture.pixels.push_back(
+        pc::Rgb{uint8_t(image.rgb[i]), uint8_t(image.rgb[i + 1]), uint8_t(image.rgb[i + 2])});
   return picture;
 }
 

@@ -18,7 +18,7 @@ namespace {
 using testing::FixtureGame;
 using testing::VekRun;
 
-double elapsed(VekRun& run) { return run.machine->host().elapsed(); }
+double elapsed(VekRun& run) { return run.machine->elapsed(); }
 
 TEST(GameDataLoader, PrintsItsLinesOverTheIntroAndPausesFiveSecondsEach) {
   FixtureGame game;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "formats/bsave_picture.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "formats/typed_answer.h"
 #include "pc/display.h"
 #include "pc/dos.h"
@@ -33,7 +33,7 @@ std::string upperCase(std::string text) {
 std::string pictureName(pc::Machine& machine, const std::vector<std::string>& args) {
   const std::string tail = pc::commandLineTail(args);
   if (!tail.empty()) return tail;
-  formats::MachineConsole console(machine);
+  programs::MachineConsole console(machine);
   const std::string answer = formats::readTypedAnswer(console, "file", true, formats::AnswerKind::Text);
   // Only the word in lower case ends the program; "EXIT" may well be a picture's name.
   return answer == "exit" ? std::string() : answer;
@@ -129,7 +129,7 @@ void runImageImporter(pc::Machine& machine, const ImporterKind& kind,
   d.locate(4, 1);
   d.printLine(kind.saveQuestion);
   d.locate(kind.yesNoRow, 1);
-  formats::MachineConsole console(machine);
+  programs::MachineConsole console(machine);
   const std::string save = formats::readTypedAnswer(console, "(Y/N)", false, formats::AnswerKind::Text);
   if (upperCase(save) == "N") return;
 

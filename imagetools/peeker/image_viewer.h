@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/image_files.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "pc/display.h"
 #include "pc/machine.h"
 #include "pc/program.h"
@@ -20,7 +20,7 @@ struct ImageViewer {
   explicit ImageViewer(pc::Machine& m) : machine(m), console(m) {}
 
   pc::Machine& machine;
-  formats::MachineConsole console;
+  programs::MachineConsole console;
   formats::ImageKind imageKind = formats::ImageKind::None;
   std::string fileName;
   bool solid = false;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/image_files.h"
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -58,7 +58,7 @@ struct ImageEditor {
 
   pc::Machine& machine;
   const EditorValues& values;
-  formats::MachineConsole console;
+  programs::MachineConsole console;
   formats::ImageGrid imageGrid;
   int16_t currentColor = 1;
   int16_t clickLatch = 0;

@@ -31,6 +31,19 @@ bool holdsOnlyBlanks(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// A directory with blanks goes to the batch file in double quotes, which keep it one argument.
+std::string asArgument(const std::string& directory) {
+  return directory.find_first_of(" \t") == std::string::npos ? directory : "\"" + directory + "\"";
+}
+
+// A copy that failed leaves the interpreter's message on the screen and says what was not copied
+// where; the game directory is not ready, so the program ends with status 1.
+void endOnTrouble(pc::Display& d, const pc::CommandOutcome& outcome) {
+  if (!outcome.failed()) return;
+  d.printLine(outcome.trouble);
+  pc::endProgram(1);
+}
+
 }  // namespace
 
 const pc::ProgramInfo& programInfo() {
@@ -68,8 +81,9 @@ void runNewGameDialogue(ManagerMenu& menu) {
   menu.newGamePath = formats::readTypedAnswer(menu.console, "", false, formats::AnswerKind::Text);
   if (holdsOnlyBlanks(menu.newGamePath)) return;
 
-  dos.runCommand("copy vekdata.vdt vekdata.bat");
-  dos.runCommand("vekdata.bat " + menu.newGamePath);
+  // Without a fresh copy of the template, an old vekdata.bat would run in its place.
+  endOnTrouble(d, dos.runCommand("copy vekdata.vdt vekdata.bat"));
+  endOnTrouble(d, dos.runCommand("vekdata.bat " + asArgument(menu.newGamePath)));
 
   d.cls();
   d.printLine("Files copied. You should run hubmenu");

@@ -3,16 +3,18 @@
 //
 // Setting up: run hubmenu in a directory that holds VEK.BAT and vekdata.vdt, such as the build's
 // bin folder (where both lie beside the programs) or any game directory made from it. Key 1 copies
-// vekdata.vdt to vekdata.bat here and runs it with the typed directory, which receives VEK.BAT and
-// vekdata.vdt; the programs themselves are found beside hubmenu's executable or on PATH, so the
-// author then runs hubmenu in the new directory and makes the game there.
+// vekdata.vdt to vekdata.bat here and runs it with the typed directory, which receives VEK.BAT,
+// vekdata.vdt and the intro pictures and songs of this directory that it does not hold yet; the
+// programs themselves are found beside hubmenu's executable or on PATH, so the author then runs
+// hubmenu in the new directory and makes the game there. A copy that fails ends the program with
+// status 1 and its reason on the screen.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "formats/machine_console.h"
+#include "programs/machine_console.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -45,7 +47,7 @@ struct ManagerMenu {
   explicit ManagerMenu(pc::Machine& m) : machine(m), console(m) {}
 
   pc::Machine& machine;
-  formats::MachineConsole console;
+  programs::MachineConsole console;
   std::string menuChoice;   // the key of this pass, letters in capitals; "" when none waited
   std::string newGamePath;  // the directory typed for a new game
 };

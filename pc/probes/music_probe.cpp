@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/music.h"
 
@@ -30,7 +29,6 @@ int main(int argc, char** argv) {
 
   auto machine = pc::Machine::fromEnvironment("music_probe");
   pc::Music& music = machine->music();
-  pc::Host& host = machine->host();
   std::printf("drivers %d\n", music.detectMusicDrivers());
   std::printf("length %.3f s\n", length);
   std::printf("open %ld\n", music.openMidiFile(song));
@@ -39,11 +37,11 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int play = 1; play <= plays; ++play) {
     if (play > 1) music.loopMidi();
-    const double start = host.elapsed();
+    const double start = machine->elapsed();
     int done = music.isMusicDone();
     std::printf("play %d: first is-done %d, ", play, done);
-    while (done == 0 && host.elapsed() - start < limit) done = music.isMusicDone();
-    const double played = host.elapsed() - start;
+    while (done == 0 && machine->elapsed() - start < limit) done = music.isMusicDone();
+    const double played = machine->elapsed() - start;
     if (done == 0) {
       std::printf("still playing after %.3f s\n", played);
       status = 3;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <cstdlib>
@@ -300,19 +301,22 @@ TEST_F(CommandScratch, ANameThatNamesNothingIsABadCommand) {
 }
 
 TEST_F(CommandScratch, TypedTextPassesThroughUnchangedAndIsNeverRun) {
-  const std::vector<std::string> words{"it's", "\"quoted", "dir\"", "a;b", "$(touch",
-                                       "pwned)", "`touch", "pwned2`", "x|y&z", ">out", "*"};
-  std::string line = "argv_probe";
+  const std::vector<std::string> words{"it's", "a;b", "$(touch", "pwned)", "`touch",
+                                       "pwned2`", "x|y&z", ">out", "*"};
+  std::string line = "argv_probe \"quoted dir\"";
   for (const std::string& w : words) line += " " + w;
   run(line);
-  EXPECT_EQ(probeReport(), probeArgs(words));
+  std::vector<std::string> expected{"quoted dir"};
+  expected.insert(expected.end(), words.begin(), words.end());
+  EXPECT_EQ(probeReport(), probeArgs(expected));
 
   // The same words through a batch file's %1 to %9.
   write("vekdata.bat", "@echo off\r\nargv_probe %1 %2 %3 %4 %5 %6 %7 %8 %9\r\n");
   fs::remove("argv_probe.txt");
   run("vekdata.bat a;b $(touch pwned) `touch pwned2` |x &y >out \"q");
+  // The quote left open runs to the end of the line.
   EXPECT_EQ(probeReport(),
-            probeArgs({"a;b", "$(touch", "pwned)", "`touch", "pwned2`", "|x", "&y", ">out", "\"q"}));
+            probeArgs({"a;b", "$(touch", "pwned)", "`touch", "pwned2`", "|x", "&y", ">out", "q"}));
   for (const char* name : {"pwned", "pwned)", "pwned2", "pwned2`", "out", "z"})
     EXPECT_FALSE(fs::exists(name)) << name;
 }
@@ -322,6 +326,69 @@ TEST_F(CommandScratch, AProgramComesBeforeABatchFileOfTheSameName) {
   write("argv_probe.bat", "@echo off\r\nargv_probe from-batch\r\n");
   run("ARGV_PROBE.BAT");
   EXPECT_EQ(probeReport(), probeArgs({"from-batch"}));
+}
+
+// A double-quoted stretch is one word with its blanks, for programs, for %1 to %9 (which hand the
+// quotes on) and for copy's names.
+TEST_F(CommandScratch, QuotedWordsKeepTheirBlanks) {
+  fs::create_directory("my game");
+  fs::create_directory("my");
+  write("src.txt", "payload");
+  write("setup.bat", "@echo off\r\nargv_probe %1 x%2y\r\ncopy src.txt %1/\r\ncopy \"src.txt\" %2.txt\r\n");
+  run("setup \"my game\" \"two  blanks\"");
+  EXPECT_EQ(probeReport(), probeArgs({"my game", "xtwo  blanksy"}));
+  EXPECT_EQ(contents("my game/src.txt"), "payload");
+  EXPECT_EQ(contents("two  blanks.txt"), "payload");
+  EXPECT_FALSE(fs::exists("my/src.txt"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"        1 file(s) copied", "        1 file(s) copied"}));
+}
+
+TEST_F(CommandScratch, IfExistRunsItsCommandByWhatIsThere) {
+  fs::create_directory("game dir");
+  write("game dir/title.mid", "own");
+  write("title.mid", "suite");
+  write("battle.mid", "suite");
+  write("fill.bat",
+        "@echo off\r\n"
+        "if not exist %1/title.mid copy title.mid %1/\r\n"
+        "if not exist %1/battle.mid copy battle.mid %1/\r\n"
+        "IF EXIST %1/title.mid echo has a title\r\n"
+        "if exist %1/nothing.mid echo never\r\n"
+        "if exist\r\n"
+        "if maybe title.mid echo never\r\n"
+        "if not exist nothing.mid\r\n");
+  run("fill \"game dir\"");
+  EXPECT_EQ(contents("game dir/title.mid"), "own");
+  EXPECT_EQ(contents("game dir/battle.mid"), "suite");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"        1 file(s) copied", "has a title", "Syntax error",
+                                               "Syntax error", "Syntax error"}));
+}
+
+// The outcome names the first copy that failed, what was to go where and why, and stays empty
+// when every copy was made; a batch file goes no further than a failed copy.
+TEST_F(CommandScratch, TheOutcomeNamesTheFirstCopyThatFailed) {
+  write("a.txt", "a");
+  write("two.bat", "@echo off\r\ncopy a.txt %1/\r\ncopy missing.txt %1/\r\necho after\r\n");
+  fs::create_directory("there");
+  const struct {
+    const char* line;
+    const char* trouble;
+  } cases[] = {
+      {"copy a.txt b.txt", ""},
+      {"two there", "missing.txt could not be copied to there/: File not found"},
+      {"two nowhere", "a.txt could not be copied to nowhere/: Path not found"},
+      {"copy a.txt a.txt", "a.txt could not be copied to a.txt: File cannot be copied onto itself"},
+      {"copy a.txt b.txt c.txt", "a.txt could not be copied to b.txt: Too many parameters - c.txt"},
+      // In code page 437, as the line came.
+      {"copy a.txt caf\x82/", "a.txt could not be copied to caf\x82/: Path not found"},
+      {"nosuchprogram", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(machine_->dos().runCommand(c.line).trouble, c.trouble) << c.line;
+  // The batch file ended at its failed copy.
+  const std::vector<std::string> shown = lines();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "after"), 0);
+  EXPECT_EQ(contents("there/a.txt"), "a");
 }
 
 }  // namespace

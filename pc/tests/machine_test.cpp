@@ -150,14 +150,14 @@ TEST(Clock, FivePauseLoopEndsFiveSecondsLater) {
   const double start = m->timer();
   int reads = 0;
   while (m->timer() < start + 5) ++reads;
-  EXPECT_NEAR(m->host().elapsed(), 5.0, 0.002);
+  EXPECT_NEAR(m->elapsed(), 5.0, 0.002);
   EXPECT_NEAR(reads, 5000, 2);
 }
 
 TEST(Clock, DayWrapsAtMidnight) {
   TestMachine m("clock 23:59:59\n");
   EXPECT_DOUBLE_EQ(m->timer(), 86399.0);
-  for (int i = 0; i < 1500; ++i) m->host().idle();
+  for (int i = 0; i < 1500; ++i) m->idle();
   const double t = m->timer();
   EXPECT_NEAR(t, 0.501, 1e-6);
 }

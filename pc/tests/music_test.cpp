@@ -3,17 +3,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "pc/host.h"
+#include "pc/synth_player.h"
 #include "pc/machine.h"
 #include "pc/midi_file.h"
 #include "pc/midi_writer.h"
@@ -505,7 +509,7 @@ TEST_F(MusicReplayTest, IsDoneBeforeAtAndAfterTheEnd) {
   EXPECT_EQ(-1, music.isMusicDone());
   // Time that passes elsewhere counts as well.
   music.playMidi(0);
-  for (int i = 0; i < 299; ++i) m->host().idle();
+  for (int i = 0; i < 299; ++i) m->idle();
   EXPECT_EQ(-1, music.isMusicDone());
 }
 
@@ -707,6 +711,77 @@ TEST(MusicProbeTest, WithoutAnAudioDeviceTheSongIsDoneAtOnce) {
   EXPECT_NE(std::string::npos, run.output.find("play 1: first is-done -1")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 2: first is-done -1")) << run.output;
   EXPECT_EQ(std::string::npos, testsupport::readFileBytes(dir.path("trace.txt")).find("song restart"));
+}
+
+// ------------------------------------------------------------------------------------------
+// The synthesizer's song player over an audio output with a thread of its own, as SDL's is: the
+// player's calls and the rendering meet only under the output's lock (the ThreadSanitizer build
+// runs these).
+
+class ThreadedFakeAudio : public pc::AudioOutput {
+ public:
+  ~ThreadedFakeAudio() override { stop(); }
+  int sampleRate() const override { return 44100; }
+  void start(RenderFn fn, void* user) override {
+    running_ = true;
+    thread_ = std::thread([this, fn, user] {
+      float frames[2 * 256];
+      while (running_) {
+        {
+          std::lock_guard<std::mutex> hold(mutex_);
+          fn(user, frames, 256);
+          ++blocks_;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    });
+  }
+  void stop() override {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+  void lock() override { mutex_.lock(); }
+  void unlock() override { mutex_.unlock(); }
+  long blocks() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return blocks_;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::mutex mutex_;
+  long blocks_ = 0;
+};
+
+TEST(SynthPlayerTest, SongsPlayEndAndStopWhileTheAudioThreadRenders) {
+  if (!soundfontInstalled()) GTEST_SKIP() << "no General MIDI soundfont installed";
+  ThreadedFakeAudio audio;
+  pc::SynthPlayer player([&audio]() -> pc::AudioOutput* { return &audio; });
+  ASSERT_EQ(player.driverCode(), 257);
+  using State = pc::SongPlayer::State;
+  const std::string song = pc::writeMidiFile(0, 96, {notes(2, 96)});  // one second
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(player.play(song, 1.0, round == 0));
+    EXPECT_EQ(player.state(0, 1.0), State::Playing);
+    // The thread renders about ten times faster than real time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (player.state(0, 1.0) == State::Playing && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(player.state(0, 1.0), State::Ended) << round;
+  }
+  ASSERT_TRUE(player.play(pc::writeMidiFile(0, 96, {notes(60, 96)}), 30.0, true));
+  EXPECT_EQ(player.state(40.0, 30.0), State::Stalled);  // long past its length: the stream stalls
+  player.stop();
+  EXPECT_EQ(player.state(0, 30.0), State::Ended);
+  EXPECT_GT(audio.blocks(), 0);
+}
+
+TEST(SynthPlayerTest, WithoutAnAudioOutputNothingStreams) {
+  pc::SynthPlayer player([]() -> pc::AudioOutput* { return nullptr; });
+  EXPECT_EQ(player.driverCode(), soundfontInstalled() ? 256 : 0);
+  EXPECT_FALSE(player.play(pc::writeMidiFile(0, 96, {notes(1, 96)}), 0.5, true));
+  EXPECT_EQ(player.state(0, 0.5), pc::SongPlayer::State::Ended);
 }
 
 }  // namespace

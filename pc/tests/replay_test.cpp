@@ -10,7 +10,9 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/png.h"
+#include "pc/music.h"
 #include "pc/replay_host.h"
+#include "testsupport/png_reader.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -72,68 +74,6 @@ struct Replay {
   std::unique_ptr<pc::Machine> machine;
 };
 
-// Reads back a PNG as the snapshot writer makes it (stored deflate blocks, filter 0), checking
-// every CRC and the Adler-32 on the way.
-struct Image {
-  int width = 0, height = 0;
-  std::string rgb;
-};
-uint32_t bigEndian(const std::string& s, size_t at) {
-  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
-         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
-}
-Image decodePng(const std::string& png) {
-  Image image;
-  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::string idat;
-  size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const uint32_t len = bigEndian(png, at);
-    const std::string type = png.substr(at + 4, 4);
-    EXPECT_LE(at + 12 + len, png.size());
-    if (at + 12 + len > png.size()) return image;
-    EXPECT_EQ(pc::crc32(std::string_view(png).substr(at + 4, 4 + len)), bigEndian(png, at + 8 + len))
-        << type;
-    if (type == "IHDR") {
-      image.width = static_cast<int>(bigEndian(png, at + 8));
-      image.height = static_cast<int>(bigEndian(png, at + 12));
-      EXPECT_EQ(png.substr(at + 16, 5), std::string("\x08\x02\0\0\0", 5));
-    }
-    if (type == "IDAT") idat += png.substr(at + 8, len);
-    at += 12 + len;
-    if (type == "IEND") break;
-  }
-  EXPECT_EQ(at, png.size()) << "IEND ends the file";
-  if (idat.size() < 6) {
-    ADD_FAILURE() << "no image data";
-    return image;
-  }
-  EXPECT_EQ(((uint8_t(idat[0]) << 8) | uint8_t(idat[1])) % 31, 0) << "zlib header check";
-  std::string raw;
-  size_t p = 2;
-  for (bool last = false; !last && p + 5 <= idat.size();) {
-    last = idat[p] & 1;
-    EXPECT_EQ(idat[p] & 6, 0) << "stored block";
-    const unsigned len = uint8_t(idat[p + 1]) | (uint8_t(idat[p + 2]) << 8);
-    const unsigned nlen = uint8_t(idat[p + 3]) | (uint8_t(idat[p + 4]) << 8);
-    EXPECT_EQ(len ^ 0xFFFFu, nlen);
-    raw += idat.substr(p + 5, len);
-    p += 5 + len;
-  }
-  if (p + 4 > idat.size()) {
-    ADD_FAILURE() << "the stream ends early";
-    return image;
-  }
-  EXPECT_EQ(pc::adler32(raw), bigEndian(idat, p));
-  const size_t row = static_cast<size_t>(image.width) * 3;
-  EXPECT_EQ(raw.size(), (row + 1) * static_cast<size_t>(image.height));
-  for (int y = 0; y < image.height && (row + 1) * (y + 1) <= raw.size(); ++y) {
-    EXPECT_EQ(raw[(row + 1) * y], 0) << "filter of row " << y;
-    image.rgb += raw.substr((row + 1) * y + 1, row);
-  }
-  return image;
-}
-
 // ---- the script's input commands ----
 
 TEST(ReplayKeys, EveryKeyName) {
@@ -182,9 +122,9 @@ TEST(ReplayKeys, KeyWaitingLooksWithoutTaking) {
   int looks = 0;
   while (!r->keyWaiting()) ++looks;
   EXPECT_EQ(looks, 5);  // each look that finds nothing lets a millisecond pass
-  const double found = r->host().elapsed();
+  const double found = r->elapsed();
   EXPECT_TRUE(r->keyWaiting());
-  EXPECT_DOUBLE_EQ(r->host().elapsed(), found);  // a key that waits costs no time
+  EXPECT_DOUBLE_EQ(r->elapsed(), found);  // a key that waits costs no time
   EXPECT_EQ(r.nextKey(), "a");
   EXPECT_TRUE(r->keyWaiting());  // a look takes the next command's keys into the buffer
   EXPECT_EQ(r.nextKey(), "b");
@@ -277,7 +217,7 @@ TEST(ReplayLines, LongestLineIs255Characters) {
 TEST(ReplayLines, WaitPassesWhileALineIsAwaited) {
   Replay r("wait 250\nline ok\n");
   EXPECT_EQ(r->readLine(false), "ok");
-  EXPECT_NEAR(r->host().elapsed(), 0.25, 0.0015);
+  EXPECT_NEAR(r->elapsed(), 0.25, 0.0015);
 }
 
 // ---- time ----
@@ -285,20 +225,20 @@ TEST(ReplayLines, WaitPassesWhileALineIsAwaited) {
 TEST(ReplayTime, WaitLetsVirtualTimePass) {
   Replay r("key a\nwait 500\nkey b\n");
   EXPECT_EQ(r.nextKey(), "a");
-  const double before = r->host().elapsed();
+  const double before = r->elapsed();
   int polls = 0;
   while (r->inkey().empty()) ++polls;
   EXPECT_NEAR(polls, 500, 1);
-  EXPECT_NEAR(r->host().elapsed() - before, 0.5, 0.0015);
+  EXPECT_NEAR(r->elapsed() - before, 0.5, 0.0015);
 }
 
 TEST(ReplayTime, RetraceWaitsForTheNextTick) {
   Replay r("");
   std::vector<double> ticks;
-  r->host().idle();  // off the tick grid first
+  r->idle();  // off the tick grid first
   for (int i = 0; i < 4; ++i) {
     r->waitRetrace();
-    ticks.push_back(r->host().elapsed() * 70);
+    ticks.push_back(r->elapsed() * 70);
   }
   for (size_t i = 0; i < ticks.size(); ++i) {
     EXPECT_NEAR(ticks[i], static_cast<double>(i + 1), 1e-9) << "tick " << i;
@@ -352,7 +292,7 @@ TEST(ReplayMouse, EveryStateIsSeenByALoopThatReadsSeveralTimes) {
 TEST(ReplayMouse, AKeyboardLoopIsNotHeldUpForLong) {
   Replay r("mouse 100 50 1\nkey y\n");
   EXPECT_EQ(r.nextKey(1000), "y");
-  EXPECT_LT(r->host().elapsed(), 0.2);
+  EXPECT_LT(r->elapsed(), 0.2);
 }
 
 // ---- snapshots ----
@@ -370,7 +310,8 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   EXPECT_FALSE(fs::exists(dir.path / "first.png")) << "written only when input is asked for";
   EXPECT_EQ(r.nextKey(), "b");
 
-  const Image image = decodePng(testsupport::readFileBytes(dir.path / "first.png"));
+  const testsupport::RgbImage image =
+      testsupport::readRgbPng(testsupport::readFileBytes(dir.path / "first.png"));
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
   size_t mismatches = 0;
@@ -407,7 +348,8 @@ TEST(ReplaySnap, TextSnapshotRendersTheCells) {
   EXPECT_EQ(lines[0], std::string(79, ' ') + "\xe2\x95\x94");
   EXPECT_EQ(lines[24], std::string(80, ' '));
 
-  const Image image = decodePng(testsupport::readFileBytes(dir.path / "text.png"));
+  const testsupport::RgbImage image =
+      testsupport::readRgbPng(testsupport::readFileBytes(dir.path / "text.png"));
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 200);
   // The cell at (1, 80) is the corner glyph in white on red, every pixel of its 8 x 8.
@@ -431,7 +373,7 @@ TEST(ReplaySnap, SnapAtIsTakenByTime) {
   // A screen that changes with time and not with keys, as an intro does.
   std::string key;
   do {
-    const double ms = r->host().elapsed() * 1000;
+    const double ms = r->elapsed() * 1000;
     d.locate(1, 1);
     d.print(ms < 30 ? "A" : ms < 60 ? "B" : "C");
   } while ((key = r->inkey()).empty());
@@ -446,7 +388,7 @@ TEST(ReplaySnap, PendingSnapshotsAreWrittenAtTheEnd) {
   Replay r("key q\nsnap last\nsnapat 99999 never\n", dir.path);
   r->display().print("bye");
   EXPECT_EQ(r.nextKey(), "q");
-  r->host().programEnding(r->display(), 0);
+  r->end(0);
   EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
   EXPECT_TRUE(fs::exists(dir.path / "never.png"));
   EXPECT_EQ(splitLines(r.trace()).back(), "exit 0");
@@ -467,8 +409,7 @@ TEST(ReplaySettings, DriversGiveTheDetectCodes) {
       {"drivers sound\n", 1}, {"drivers none\n", 0}};
   for (const auto& [script, code] : cases) {
     Replay r(script);
-    EXPECT_EQ(r->host().musicDriverCode(), code) << script;
-    EXPECT_EQ(r->host().audio(), nullptr);
+    EXPECT_EQ(r->music().detectMusicDrivers(), code) << script;
   }
 }
 
@@ -519,8 +460,8 @@ TEST(ReplayEnd, ScriptEndEndsTheProgramWith124) {
     const int status = r.endStatus([&] { c.wait(*r.machine); });
     EXPECT_EQ(status, 124) << c.name;
     EXPECT_EQ(r.err.str(), "replay: script ended\n") << c.name;
-    EXPECT_GE(r->host().elapsed(), 0.02) << c.name << ": the wait ran first";
-    r->host().programEnding(r->display(), status);
+    EXPECT_GE(r->elapsed(), 0.02) << c.name << ": the wait ran first";
+    r->end(status);
     EXPECT_EQ(splitLines(r.trace()).back(), "exit 124") << c.name;
   }
 }
@@ -532,7 +473,7 @@ TEST(ReplayEnd, TimedSnapshotsStillToComeKeepTheProgramRunning) {
   const int status = r.endStatus([&] {
     for (;;) {
       r->display().locate(1, 1);
-      r->display().print(r->host().elapsed() < 0.25 ? "early" : "late ");
+      r->display().print(r->elapsed() < 0.25 ? "early" : "late ");
       r->inkey();
     }
   });
@@ -549,14 +490,14 @@ TEST(ReplayText, TextModesWritePlainLines) {
   d.newLine();
   d.locate(5, 1);
   d.print("cd");
-  d.locate(5, 10);  // the same row goes on on the same line
+  d.locate(5, 10);  // the same row goes on on the same line, padded to the column
   d.print("ef");
   d.locate(7, 1);
   d.print("gh");
   d.cls();
   d.print("\xc9\xcd");
   d.newLine();
-  EXPECT_EQ(r.out.str(), "ab\ncdef\ngh\n\xe2\x95\x94\xe2\x95\x90\n");
+  EXPECT_EQ(r.out.str(), "ab\ncd       ef\ngh\n\xe2\x95\x94\xe2\x95\x90\n");
 }
 
 TEST(ReplayText, GraphicsModesWriteNothingToTheOutput) {
@@ -577,8 +518,8 @@ TEST(ReplayTrace, EventsInOrder) {
   EXPECT_EQ(r.nextKey(), "a");
   r->trace("command dir");
   r->setMode(pc::VideoMode::TextAsFound);
-  r->host().programEnding(r->display(), 3);
-  r->host().programEnding(r->display(), 3);  // only once
+  r->end(3);
+  r->end(3);  // only once
   const std::vector<std::string> expected = {"mode vga", "beep", "snap s", "command dir",
                                              "mode text", "exit 3"};
   EXPECT_EQ(splitLines(r.trace()), expected);
@@ -596,7 +537,6 @@ TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
   unsetenv("VEKPC_REPLAY");
   unsetenv("VEKPC_SNAPDIR");
   unsetenv("VEKPC_TRACE");
-  EXPECT_TRUE(m->host().isReplay());
   EXPECT_TRUE(m->inputRedirected());
   EXPECT_TRUE(m->outputRedirected());
   EXPECT_EQ(failureOf([&] { m->setMode(pc::VideoMode::Vga256); }), 5);
@@ -606,22 +546,13 @@ TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
 
 // ---- the PNG writer ----
 
-TEST(Png, Checksums) {
-  // The standard check values of both algorithms.
-  EXPECT_EQ(pc::crc32("123456789"), 0xCBF43926u);
-  EXPECT_EQ(pc::crc32("56789", pc::crc32("1234")), 0xCBF43926u);
-  EXPECT_EQ(pc::adler32("Wikipedia"), 0x11E60398u);
-  EXPECT_EQ(pc::crc32(""), 0u);
-  EXPECT_EQ(pc::adler32(""), 1u);
-}
-
 TEST(Png, ImagesOfEverySizeRoundTrip) {
-  // Tiny ones, rows on either side of the 65535-byte limit of a stored block, and many blocks.
+  // Tiny ones, long rows and a whole text screen.
   const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {21844, 1}, {21845, 1}, {640, 200}};
   for (const auto& [w, h] : sizes) {
     std::string rgb(static_cast<size_t>(w) * h * 3, '\0');
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<char>(i * 7 + i / 3);
-    const Image back = decodePng(pc::encodePng(w, h, rgb));
+    const testsupport::RgbImage back = testsupport::readRgbPng(pc::encodePng(w, h, rgb));
     EXPECT_EQ(back.width, w);
     EXPECT_EQ(back.height, h);
     EXPECT_TRUE(back.rgb == rgb) << w << "x" << h;

@@ -883,20 +883,17 @@ TEST(RealHost, TypedLinesFromAPipeAreEchoedAndConverted) {
   p.send("Ren\xc3\xa9\r\nZo\xc3\xab\n");
   p.closeWrite();
   StdinReplaced in(p.read);
-  auto host = pc::makeRealHost("terminal_test");
-  EXPECT_TRUE(host->inputRedirected());
-  EXPECT_FALSE(host->isReplay());
-  pc::Display display;
-  host->modeEntered(display, pc::VideoMode::TextAsFound);
-  EXPECT_EQ(host->readLine(display, false), "Ren\x82");
-  EXPECT_EQ(host->readLine(display, true), "Zo");
+  pc::Machine m(pc::makeRealHost("terminal_test"), "terminal_test");
+  EXPECT_TRUE(m.inputRedirected());
+  EXPECT_EQ(m.readLine(false), "Ren\x82");
+  EXPECT_EQ(m.readLine(true), "Zo");
+  const pc::Display& display = m.display();
   EXPECT_EQ(display.rowText(1).substr(0, 5), "Ren\x82 ");
   EXPECT_EQ(display.rowText(2).substr(0, 3), "Zo ");
   EXPECT_EQ(display.cursorRow(), 3);
-  std::string key;
-  EXPECT_EQ(failureOf([&] { host->pollKey(display, key); }), pc::failure::InputPastEndOfFile);
-  EXPECT_EQ(failureOf([&] { host->readLine(display, false); }), pc::failure::InputPastEndOfFile);
-  host->programEnding(display, 0);
+  EXPECT_EQ(failureOf([&] { m.inkey(); }), pc::failure::InputPastEndOfFile);
+  EXPECT_EQ(failureOf([&] { m.readLine(false); }), pc::failure::InputPastEndOfFile);
+  m.end(0);
 }
 
 TEST(RealHost, TraceLinesAndTheExitStatus) {
@@ -906,11 +903,11 @@ TEST(RealHost, TraceLinesAndTheExitStatus) {
   close(fd);
   setenv("VEKPC_TRACE", path, 1);
   {
-    auto host = pc::makeRealHost("terminal_test");
-    pc::Display display;
-    host->trace("mode vga");
-    host->trace("song stop");
-    host->programEnding(display, 3);
+    pc::Machine m(pc::makeRealHost("terminal_test"), "terminal_test");
+    m.trace("mode vga");
+    m.trace("song stop");
+    m.end(3);
+    m.end(4);  // only once
   }
   unsetenv("VEKPC_TRACE");
   EXPECT_EQ(readFileBytes(path), "mode vga\nsong stop\nexit 3\n");
@@ -930,10 +927,10 @@ class SdlDriverEnvironment {
 TEST(RealHost, OffscreenOrDummyVideoIsNoDisplay) {
   for (const char* driver : {"offscreen", "dummy"}) {
     SdlDriverEnvironment video("SDL_VIDEODRIVER", driver);
-    auto host = pc::makeRealHost("terminal_test");
-    EXPECT_FALSE(host->canShow(pc::VideoMode::Vga256)) << driver;
-    EXPECT_FALSE(host->canShow(pc::VideoMode::Ega16)) << driver;
-    EXPECT_TRUE(host->canShow(pc::VideoMode::TextAsFound)) << driver;
+    pc::Machine m(pc::makeRealHost("terminal_test"), "terminal_test");
+    EXPECT_EQ(failureOf([&] { m.setMode(pc::VideoMode::Vga256); }), 5) << driver;
+    EXPECT_EQ(failureOf([&] { m.setMode(pc::VideoMode::Ega16); }), 5) << driver;
+    EXPECT_EQ(failureOf([&] { m.setMode(pc::VideoMode::TextAsFound); }), 0) << driver;
   }
 }
 
@@ -951,10 +948,8 @@ TEST(RealHost, BeepIsAShortToneWhenNoTerminalShowsTheOutput) {
     SdlDriverEnvironment audio("SDL_AUDIODRIVER", "disk");
     SdlDriverEnvironment file("SDL_DISKAUDIOFILE", path);
     SdlDriverEnvironment trace("VEKPC_TRACE", tracePath);
-    auto host = pc::makeRealHost("terminal_test");
-    ASSERT_NE(host->audio(), nullptr);
-    EXPECT_EQ(host->audio()->sampleRate(), 44100);
-    host->beep();
+    pc::Machine m(pc::makeRealHost("terminal_test"), "terminal_test");
+    m.beep();
     // The disk device takes its samples in real time.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
@@ -983,19 +978,18 @@ TEST(RealHost, BeepIsAShortToneWhenNoTerminalShowsTheOutput) {
 }
 
 TEST(RealHost, TimePassesInIdleAndTicks) {
-  auto host = pc::makeRealHost("terminal_test");
-  const double before = host->elapsed();
-  host->idle();
-  EXPECT_GE(host->elapsed() - before, 0.0009);
-  host->waitTick();
-  const long tick = static_cast<long>(host->elapsed() * 70);
-  host->waitTick();
-  EXPECT_GT(static_cast<long>(host->elapsed() * 70), tick);
-  const double t = host->timeOfDay();
+  pc::Machine m(pc::makeRealHost("terminal_test"), "terminal_test");
+  const double before = m.elapsed();
+  m.idle();
+  EXPECT_GE(m.elapsed() - before, 0.0009);
+  m.waitRetrace();
+  const long tick = static_cast<long>(m.elapsed() * 70);
+  m.waitRetrace();
+  EXPECT_GT(static_cast<long>(m.elapsed() * 70), tick);
+  const double t = m.timer();
   EXPECT_GE(t, 0.0);
   EXPECT_LT(t, 86400.0);
-  EXPECT_EQ(host->musicDriverCode(), -1);
-  EXPECT_TRUE(host->canShow(pc::VideoMode::Text80));
+  EXPECT_EQ(failureOf([&] { m.setMode(pc::VideoMode::Text80); }), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,13 +63,18 @@ const std::vector<std::string> kClosing = {
     "in your new game directory to edit your game.",
 };
 
+// What the template gives a new game directory besides the batch files: the suite's intro
+// pictures and songs, which the build lays beside the programs.
+const std::vector<std::string> kStarterFiles = {"vekbios.vbf", "egabios.vbf", "zavrin.mid", "title.mid",
+                                                "options.mid", "battle.mid", "death.mid"};
+
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-// The manager run in a scratch game directory that holds the two batch files, with the child
-// probe on PATH under the name of every program the menu starts.
+// The manager run in a scratch game directory that holds the two batch files and the suite's
+// starter files, with the child probe on PATH under the name of every program the menu starts.
 class Hubmenu : public testsupport::ScratchDirectoryTest {
  protected:
   void SetUp() override {
@@ -79,6 +85,7 @@ class Hubmenu : public testsupport::ScratchDirectoryTest {
       fs::copy_file(CHILD_PROBE, dir_ / "programs" / name);
     for (const char* batch : {"VEK.BAT", "vekdata.vdt"})
       fs::copy_file(fs::path(VEK_SOURCE_DIR) / "manager" / batch, dir_ / batch);
+    for (const std::string& name : kStarterFiles) fs::copy_file(fs::path(VEK_BIN_DIR) / name, dir_ / name);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
     ::setenv("PATH", (dir_ / "programs").c_str(), 1);
@@ -200,21 +207,38 @@ TEST_F(Hubmenu, AMissingProgramsMessageIsWipedByTheRedraw) {
   expectScreen(kMenu);
 }
 
+// Every file the template gives, as it lies here, arrived in the directory; the author's own
+// files of the same names are kept as they were.
+void expectGameDirectory(const fs::path& directory, const std::map<std::string, std::string>& own) {
+  for (const char* batch : {"VEK.BAT", "vekdata.vdt"})
+    EXPECT_EQ(readFileBytes(directory / batch), readFileBytes(batch)) << batch;
+  for (const std::string& name : kStarterFiles) {
+    const auto kept = own.find(name);
+    EXPECT_EQ(readFileBytes(directory / name), kept == own.end() ? readFileBytes(name) : kept->second)
+        << name;
+  }
+}
+
 TEST_F(Hubmenu, NewGameRunsTheTemplateWithTheTypedDirectory) {
   struct Case {
-    std::string answer, commandLine, receiver;  // receiver "": no directory of that name
+    std::string answer, commandLine, receiver;
+    std::map<std::string, std::string> own;  // the author's files that the directory already holds
   };
   // Blanks around an answer go; a quoted one keeps what stands between its quotes, comma and
-  // blanks included. The interpreter splits words on blanks, so the last reaches the template as
-  // "spaced," alone, which is no directory: nothing is copied.
+  // blanks included, and reaches the template in quotes when it holds blanks.
   const std::vector<Case> cases = {
-      {"  plain  ", "vekdata.bat plain", "plain"},
-      {"\"a,b\"", "vekdata.bat a,b", "a,b"},
-      {"\" spaced, name \"", "vekdata.bat  spaced, name ", ""},
+      {"  plain  ", "vekdata.bat plain", "plain", {}},
+      {"\"a,b\"", "vekdata.bat a,b", "a,b", {}},
+      {"\" spaced, name \"", "vekdata.bat \" spaced, name \"", " spaced, name ", {}},
+      {(dir_ / "my game").string(), "vekdata.bat \"" + (dir_ / "my game").string() + "\"",
+       (dir_ / "my game").string(), {}},
+      {"authored", "vekdata.bat authored", "authored",
+       {{"vekbios.vbf", "1,2,3\r\n"}, {"title.mid", std::string("MThd\0\0\0\6own", 11)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    if (!c.receiver.empty()) fs::create_directories(c.receiver);
+    fs::create_directories(c.receiver);
+    for (const auto& [name, bytes] : c.own) writeFileBytes(fs::path(c.receiver) / name, bytes);
     fs::remove(dir_ / "trace.txt");
     fs::remove("vekdata.bat");
     ASSERT_EQ(run("key 1\nline " + c.answer + "\n"), 0);
@@ -223,24 +247,62 @@ TEST_F(Hubmenu, NewGameRunsTheTemplateWithTheTypedDirectory) {
     EXPECT_EQ(commands[0], "command copy vekdata.vdt vekdata.bat");
     EXPECT_EQ(commands[1], "command " + c.commandLine);
     EXPECT_EQ(readFileBytes("vekdata.bat"), readFileBytes("vekdata.vdt"));
-    if (!c.receiver.empty()) {
-      EXPECT_EQ(readFileBytes(fs::path(c.receiver) / "VEK.BAT"), readFileBytes("VEK.BAT"));
-      EXPECT_EQ(readFileBytes(fs::path(c.receiver) / "vekdata.vdt"), readFileBytes("vekdata.vdt"));
-    }
+    expectGameDirectory(c.receiver, c.own);
     ASSERT_GE(output.size(), kMenu.size() + kDialogue.size() + kClosing.size());
     EXPECT_EQ(std::vector<std::string>(output.begin(), output.begin() + 26), joined(kMenu, kDialogue));
     EXPECT_EQ(std::vector<std::string>(output.end() - 2, output.end()), kClosing);
     expectScreen(kClosing);
   }
   EXPECT_FALSE(fs::exists("spaced,"));
+  EXPECT_FALSE(fs::exists(dir_ / "my"));
 }
 
-// A name that is no directory gets nothing written over it.
-TEST_F(Hubmenu, NewGameNeverOverwritesAFileNamedAsTheDirectory) {
-  writeFileBytes("game.vek", "keep");
-  ASSERT_EQ(run("key 1\nline game.vek\n"), 0);
-  EXPECT_EQ(readFileBytes("game.vek"), "keep");
-  expectScreen(kClosing);
+// A copy that fails leaves the interpreter's message and the manager's account of it on the
+// screen, and the program ends with status 1 without the closing lines.
+TEST_F(Hubmenu, NewGameThatCannotCopyShowsWhyAndEndsWithStatus1) {
+  writeFileBytes("notes.txt", "keep");
+  struct Case {
+    std::string answer;
+    bool removeTemplate;
+    std::vector<std::string> lastLines;
+  };
+  const std::vector<Case> cases = {
+      {"nosuchdir", false,
+       {"Path not found", "        0 file(s) copied", "VEK.BAT could not be copied to nosuchdir/: Path not found"}},
+      {"~/mygame", false,
+       {"Path not found", "        0 file(s) copied", "VEK.BAT could not be copied to ~/mygame/: Path not found"}},
+      {"notes.txt", false,
+       {"Path not found", "        0 file(s) copied", "VEK.BAT could not be copied to notes.txt/: Path not found"}},
+      {"plain", true,
+       {"File not found", "        0 file(s) copied", "vekdata.vdt could not be copied to vekdata.bat: File not found"}},
+  };
+  fs::create_directories("plain");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    if (c.removeTemplate) {
+      fs::remove("vekdata.vdt");
+      // An old copy must not run in the template's place.
+      writeFileBytes("vekdata.bat", "@echo off\r\ncopy VEK.BAT %1/\r\n");
+    }
+    fs::remove(dir_ / "trace.txt");
+    EXPECT_EQ(run("key 1\nline " + c.answer + "\n"), 1);
+    ASSERT_GE(output.size(), c.lastLines.size());
+    EXPECT_EQ(std::vector<std::string>(output.end() - static_cast<long>(c.lastLines.size()), output.end()),
+              c.lastLines);
+    EXPECT_EQ(std::find(output.begin(), output.end(), kClosing[0]), output.end());
+    // The screen was not cleared: the menu's last rows, the dialogue and the messages stay.
+    ASSERT_GE(screen.size(), 25u);
+    EXPECT_NE(std::find(screen.begin(), screen.end(), c.lastLines.back()), screen.end());
+    EXPECT_NE(std::find(screen.begin(), screen.end(), kDialogue[0]), screen.end());
+    // Nothing runs after the failed copy: not the batch file without a fresh template, and not the
+    // batch file's later lines.
+    const std::vector<std::string> commands = commandsAndChildren();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), c.removeTemplate ? "command copy vekdata.vdt vekdata.bat"
+                                                : "command copy VEK.BAT " + c.answer + "/");
+  }
+  EXPECT_EQ(readFileBytes("notes.txt"), "keep");
+  EXPECT_FALSE(fs::exists("plain/VEK.BAT"));
 }
 
 TEST_F(Hubmenu, NothingTypedEndsWithoutCommands) {
@@ -306,8 +368,7 @@ TEST_F(Hubmenu, TheBuiltProgramSetsUpAGameDirectory) {
                           "/hubmenu < /dev/null > out.txt 2>&1";
   int status = std::system(run.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0) << readFileBytes("out.txt");
-  EXPECT_EQ(readFileBytes("quest/VEK.BAT"), readFileBytes("VEK.BAT"));
-  EXPECT_EQ(readFileBytes("quest/vekdata.vdt"), readFileBytes("vekdata.vdt"));
+  expectGameDirectory("quest", {});
   std::vector<std::string> out = splitLines(readFileBytes("out.txt"));
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(out.end() - 2, out.end()), kClosing);

@@ -1,5 +1,6 @@
-// Typed answers on the machine: the prompt printed at the display's cursor, the line typed with
-// the machine's line input.
+// Shared by the programs: typed answers (formats/typed_answer.h) on the machine, the prompt
+// printed at the display's cursor, the line typed with the machine's line input. Kept out of
+// formats, which knows nothing of the Machine.
 #pragma once
 
 #include <string>
@@ -8,9 +9,9 @@
 #include "formats/typed_answer.h"
 #include "pc/machine.h"
 
-namespace formats {
+namespace programs {
 
-class MachineConsole : public AnswerConsole {
+class MachineConsole : public formats::AnswerConsole {
  public:
   explicit MachineConsole(pc::Machine& machine) : machine_(machine) {}
   void print(std::string_view text) override { machine_.display().print(text); }
@@ -21,4 +22,4 @@ class MachineConsole : public AnswerConsole {
   pc::Machine& machine_;
 };
 
-}  // namespace formats
+}  // namespace programs
