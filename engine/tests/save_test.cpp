@@ -268,6 +268,22 @@ void startPlayWithMarker(Engine& vek) {
   createMarker(vek);
 }
 
+// The save or load dialog on the map of a playable player, past its listing, with the answers
+// of `script`; `before` is the player as it was.
+VekRun runDialog(const FixtureGame& game, bool save, const std::string& script, std::string& before) {
+  return game.runInPlace(
+      "drivers none\nkey enter\n" + script,
+      [save, &before](Engine& vek) {
+        playablePlayer(vek.state);
+        before = saved(vek.state);
+        if (save)
+          saveGameDialog(vek);
+        else
+          loadGameDialog(vek);
+      },
+      startPlayWithMarker);
+}
+
 TEST(SaveDialogs, SaveOnTheMapAndLoadAgainWithTheNextMapStep) {
   FixtureGame game;
   std::string savedState;
@@ -357,17 +373,7 @@ TEST(SaveDialogs, AnEmptyOrBlankNameCancelsEitherDialog) {
       SCOPED_TRACE(::testing::Message() << (save ? "save" : "load") << " [" << name << "]");
       FixtureGame game;
       std::string before;
-      VekRun run = game.runInPlace(
-          std::string("drivers none\nkey enter\nline ") + name + "\n",
-          [save, &before](Engine& vek) {
-            playablePlayer(vek.state);
-            before = saved(vek.state);
-            if (save)
-              saveGameDialog(vek);
-            else
-              loadGameDialog(vek);
-          },
-          startPlayWithMarker);
+      VekRun run = runDialog(game, save, std::string("line ") + name + "\n", before);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(saved(run.state()), before);
       EXPECT_EQ(run.state().gameLoaded, No);
@@ -396,18 +402,8 @@ TEST(SaveDialogs, ANameThatCannotBeUsedIsShownAndTheGameGoesOn) {
     ASSERT_EQ(::mkfifo((game.gameDir / "myfifo").c_str(), 0666), 0);
     const auto namesBefore = directoryNames(game.gameDir);
     std::string before;
-    const bool save = c.save;
-    VekRun run = game.runInPlace(
-        std::string("drivers none\nkey enter\nline ") + c.name + "\nsnap refused\nkey enter\n",
-        [save, &before](Engine& vek) {
-          playablePlayer(vek.state);
-          before = saved(vek.state);
-          if (save)
-            saveGameDialog(vek);
-          else
-            loadGameDialog(vek);
-        },
-        startPlayWithMarker);
+    VekRun run = runDialog(game, c.save,
+                           std::string("line ") + c.name + "\nsnap refused\nkey enter\n", before);
     EXPECT_EQ(run.status, 0);
     const auto rows = run.snapText("refused");
     EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end());
