@@ -10,6 +10,7 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/failure.h"
+#include "pc/waits.h"
 
 namespace atlaspad {
 
@@ -100,15 +101,10 @@ bool printSource(pc::Machine& m, const std::string& mapName) {
 }
 
 // Started from the manager, whose menu comes back at once: the outcome stays up until a key.
-void waitForKey(pc::Machine& m) {
+void holdOutcomeUntilKey(pc::Machine& m) {
   if (m.inputRedirected()) return;
   say(m, "Press any key to continue");
-  try {
-    while (m.inkey().empty()) {
-    }
-  } catch (const pc::Failure&) {
-    // The input ended: nothing is left to wait for.
-  }
+  pc::waitForKeyUnlessInputEnded(m);
 }
 
 bool askAndMakeMap(pc::Machine& m) {
@@ -122,7 +118,7 @@ bool askAndMakeMap(pc::Machine& m) {
       formats::readTypedAnswer(console, "Map file to write", true, formats::AnswerKind::Text);
   if (mapName.empty()) return true;
   const bool made = makeMap(m, source, mapName);
-  waitForKey(m);
+  holdOutcomeUntilKey(m);
   return made;
 }
 

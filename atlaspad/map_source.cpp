@@ -6,28 +6,29 @@
 #include <vector>
 
 #include "formats/text_rules.h"
+#include "pc/text.h"
 
 namespace atlaspad {
 
 namespace {
 
+using formats::EventTextCount;
+using formats::GearCount;
+using formats::ItemCount;
 using formats::MapColumns;
 using formats::MapData;
+using formats::MapEventCount;
+using formats::MapExitCount;
 using formats::MapRows;
-
-constexpr int TextCount = 5;
-constexpr int EventCount = 5;
-constexpr int WarpCount = 3;
-constexpr int MonsterKinds = 10;
-constexpr int ItemCount = 6;
-constexpr int GearCount = 5;
+using formats::MonsterCount;
+using formats::WarpPointCount;
 
 // Printed lines stay narrower than the 80-column screen they are shown on, so none wraps.
 constexpr size_t LineWidth = 79;
 // The engine's message window is 40 columns wide; a "/" line starts the next row of it.
 constexpr size_t MessageWidth = 40;
 
-constexpr std::array<std::string_view, 5> DirectionNames = {"", "up", "down", "left", "right"};
+constexpr std::array<std::string_view, MapExitCount + 1> DirectionNames = {"", "up", "down", "left", "right"};
 
 struct Fault {
   int line;
@@ -45,8 +46,6 @@ std::string quoted(std::string_view text) {
          " characters)";
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool isPlainAscii(std::string_view text) {
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -60,12 +59,6 @@ void padToRowEnd(std::string& text) {
   text.append((MessageWidth - text.size() % MessageWidth) % MessageWidth, ' ');
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 struct Token {
   std::string text;
   size_t end = 0;  // just past the token in its line
@@ -77,7 +70,7 @@ std::vector<Token> tokenize(std::string_view line, int lineNo, size_t most) {
   std::vector<Token> out;
   size_t i = 0;
   while (i < line.size() && out.size() < most) {
-    if (isBlank(line[i])) {
+    if (pc::isBlank(line[i])) {
       ++i;
       continue;
     }
@@ -87,11 +80,11 @@ std::vector<Token> tokenize(std::string_view line, int lineNo, size_t most) {
       if (close == std::string_view::npos) fault(lineNo, "a quoted name has no closing quote");
       t.text = std::string(line.substr(i + 1, close - i - 1));
       i = close + 1;
-      if (i < line.size() && !isBlank(line[i]))
+      if (i < line.size() && !pc::isBlank(line[i]))
         fault(lineNo, "a quoted name must end at its closing quote");
     } else {
       const size_t start = i;
-      while (i < line.size() && !isBlank(line[i])) ++i;
+      while (i < line.size() && !pc::isBlank(line[i])) ++i;
       t.text = std::string(line.substr(start, i - start));
     }
     t.end = i;
@@ -103,7 +96,7 @@ std::vector<Token> tokenize(std::string_view line, int lineNo, size_t most) {
 // A message piece: the rest of a line without the blanks at its ends; in double quotes it is kept
 // exactly, blanks included.
 std::string messagePiece(std::string_view rest) {
-  rest = trimmed(rest);
+  rest = pc::trimBlanks(rest);
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
     return std::string(rest.substr(1, rest.size() - 2));
   return std::string(rest);
@@ -119,7 +112,7 @@ class Parser {
       lineNo_ = static_cast<int>(i) + 1;
       std::string_view line = lines[i];
       if (i == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // editors' BOM
-      const std::string_view body = trimmed(line);
+      const std::string_view body = pc::trimBlanks(line);
       const int continuing = textBeingWritten_;
       textBeingWritten_ = 0;
       if (body.empty() || body.front() == '#') continue;
@@ -128,7 +121,7 @@ class Parser {
         continue;
       }
       // A text line's message is taken as it stands, quotes and all.
-      const bool text = body.substr(0, 4) == "text" && (body.size() == 4 || isBlank(body[4]));
+      const bool text = body.substr(0, 4) == "text" && (body.size() == 4 || pc::isBlank(body[4]));
       toks_ = tokenize(line, lineNo_, text ? 2 : std::string_view::npos);
       line_ = line;
       const std::string& word = toks_[0].text;
@@ -158,16 +151,16 @@ class Parser {
       }
     }
     // The engine holds every exit and warp name at its full width, given or not.
-    for (int d = 1; d <= 4; ++d) {
+    for (int d = 1; d <= MapExitCount; ++d) {
       std::string& name = map_.mapExits(d).exitMapFile;
       name = formats::fixedWidth(name, formats::MapFileNameWidth);
     }
-    for (int w = 1; w <= WarpCount; ++w) {
+    for (int w = 1; w <= WarpPointCount; ++w) {
       std::string& name = map_.warpPoints(w).warpMapFile;
       name = formats::fixedWidth(name, formats::MapFileNameWidth);
     }
     bool anyMonster = false;
-    for (int k = 1; k <= MonsterKinds; ++k) anyMonster = anyMonster || map_.mapMonsters(k) == 1;
+    for (int k = 1; k <= MonsterCount; ++k) anyMonster = anyMonster || map_.mapMonsters(k) == 1;
     if (map_.encounterCount > 0 && !anyMonster)
       fault(encountersLine_, "encounters need a monsters line to say who lurks here");
     // A map without its grid is all tile 0, which the engine cannot show.
@@ -260,14 +253,14 @@ class Parser {
       lineNo_ = static_cast<int>(i) + 1;
       if (i >= lines.size())
         fault(tilesLine_, "the tile grid has " + std::to_string(r - 1) + " rows; it needs 12");
-      const std::string_view row = trimmed(lines[i]);
+      const std::string_view row = pc::trimBlanks(lines[i]);
       for (size_t c = 0; c < row.size() && c < MapColumns; ++c) {
         const char ch = row[c];
         if (ch < '0' || ch > '9')
           fault(lineNo_, "tile row " + std::to_string(r) + ", column " + std::to_string(c + 1) +
                              ": " + quoted(std::string(1, ch)) +
                              " is not a tile (1 to 9, and 0 for tile 10)");
-        map_.mapTiles(static_cast<int>(c), r - 1) = static_cast<int16_t>(ch == '0' ? 10 : ch - '0');
+        map_.mapTiles(static_cast<int>(c), r - 1) = static_cast<int16_t>(ch == '0' ? formats::TileCount : ch - '0');
       }
       if (row.size() != MapColumns)
         fault(lineNo_, "tile row " + std::to_string(r) + " has " + std::to_string(row.size()) +
@@ -279,7 +272,7 @@ class Parser {
     static constexpr std::string_view form = "exit DIR closed, or exit DIR KIND MAP [X Y]";
     if (toks_.size() < 3) expectCount(3, form);
     int d = 0;
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= MapExitCount; ++k)
       if (toks_[1].text == DirectionNames[k]) d = k;
     if (d == 0) fault(lineNo_, quoted(toks_[1].text) + " is no direction (up, down, left, right)");
     once(exitLines_[d], "exit " + std::string(DirectionNames[d]));
@@ -290,19 +283,19 @@ class Parser {
     }
     if (toks_.size() == 5 || toks_.size() > 6) expectCount(6, form);
     e.exitKind = anyNumber(2, "the exit's kind");
-    const bool leads = e.exitKind == 1 || e.exitKind == 2;
+    const bool leads = e.exitKind == formats::ExitWraps || e.exitKind == formats::ExitJumps;
     if (toks_.size() >= 4) e.exitMapFile = mapName(3, "the exit's map");
-    if (leads && formats::trimRight(e.exitMapFile).empty())
+    if (leads && pc::trimRight(e.exitMapFile).empty())
       fault(lineNo_,
             "an exit of kind " + std::to_string(e.exitKind) + " needs the map it leads to");
     if (toks_.size() == 6) {
-      if (e.exitKind == 2) {
+      if (e.exitKind == formats::ExitJumps) {
         cell(4, e.exitDestX, e.exitDestY, "the destination");
       } else {
         e.exitDestX = anyNumber(4, "the destination's column");
         e.exitDestY = anyNumber(5, "the destination's row");
       }
-    } else if (e.exitKind == 2) {
+    } else if (e.exitKind == formats::ExitJumps) {
       fault(lineNo_, "exit kind 2 needs the cell it leads to: exit DIR 2 MAP X Y");
     }
   }
@@ -310,21 +303,21 @@ class Parser {
   void warpLine() {
     static constexpr std::string_view form = "warp N at X Y to MAP X Y";
     expectCount(9, form);
-    const int w = static_cast<int>(number(1, 1, WarpCount, "the warp's number"));
+    const int w = static_cast<int>(number(1, 1, WarpPointCount, "the warp's number"));
     once(warpLines_[w], "warp " + std::to_string(w));
     formats::WarpPoint& p = map_.warpPoints(w);
     expectWord(2, "at", form);
     cell(3, p.warpX, p.warpY, "the warp spot");
     expectWord(5, "to", form);
     p.warpMapFile = mapName(6, "the warp's map");
-    if (formats::trimRight(p.warpMapFile).empty())
+    if (pc::trimRight(p.warpMapFile).empty())
       fault(lineNo_, "a warp needs the map it leads to");
     cell(7, p.warpDestX, p.warpDestY, "the destination");
   }
 
   void textLine() {
     if (toks_.size() < 2) expectCount(3, "text N MESSAGE");
-    const int t = static_cast<int>(number(1, 1, TextCount, "the text's number"));
+    const int t = static_cast<int>(number(1, 1, EventTextCount, "the text's number"));
     once(textLines_[t], "text " + std::to_string(t));
     map_.eventTexts(t) = message(line_.substr(toks_[1].end));
     textBeingWritten_ = t;
@@ -355,13 +348,13 @@ class Parser {
   void eventLine() {
     static constexpr std::string_view form = "event N at X Y text T WHAT";
     if (toks_.size() < 8) expectCount(8, form);
-    const int n = static_cast<int>(number(1, 1, EventCount, "the event's number"));
+    const int n = static_cast<int>(number(1, 1, MapEventCount, "the event's number"));
     once(eventLines_[n], "event " + std::to_string(n));
     formats::MapEvent& ev = map_.mapEvents(n);
     expectWord(2, "at", form);
     cell(3, ev.eventX, ev.eventY, "the event");
     expectWord(5, "text", form);
-    ev.eventTextIndex = static_cast<int16_t>(number(6, 0, TextCount, "the event's text"));
+    ev.eventTextIndex = static_cast<int16_t>(number(6, 0, EventTextCount, "the event's text"));
 
     const std::string& what = toks_[7].text;
     auto params = [&](size_t count, std::string_view whatForm) {
@@ -369,23 +362,26 @@ class Parser {
     };
     if (what == "gold") {
       params(1, "gold AMOUNT");
-      setEvent(ev, 1, anyNumber(8, "the amount of gold"), 0);
+      setEvent(ev, formats::EventGiveGold, anyNumber(8, "the amount of gold"), 0);
     } else if (what == "heal") {
       params(0, "heal");
-      setEvent(ev, 2, 0, 0);
+      setEvent(ev, formats::EventHealFully, 0, 0);
     } else if (what == "question") {
       params(2, "question YES NO");
-      setEvent(ev, 3, anyNumber(8, "the text for yes"), anyNumber(9, "the text for no"));
+      setEvent(ev, formats::EventAskYesNo, anyNumber(8, "the text for yes"),
+               anyNumber(9, "the text for no"));
     } else if (what == "item") {
       params(1, "item I");
-      setEvent(ev, 4, anyNumber(8, "the item"), 0);
+      setEvent(ev, formats::EventGiveItem, anyNumber(8, "the item"), 0);
     } else if (what == "weapon" || what == "armor" || what == "armour" || what == "shield") {
       params(1, what + " G");
-      const int16_t kind = what == "weapon" ? 1 : what == "shield" ? 3 : 2;
-      setEvent(ev, 5, kind, anyNumber(8, "the " + what));
+      const int16_t kind = what == "weapon"   ? formats::GearWeapon
+                           : what == "shield" ? formats::GearShield
+                                              : formats::GearArmor;
+      setEvent(ev, formats::EventGiveGear, kind, anyNumber(8, "the " + what));
     } else if (what == "message") {
       params(0, "message");
-      setEvent(ev, 0, 0, 0);
+      setEvent(ev, formats::EventMessage, 0, 0);
     } else if (what == "kind") {
       if (toks_.size() < 9 || toks_.size() > 11)
         params(toks_.size() < 9 ? 1 : 3, "kind K [P1 [P2]]");
@@ -405,12 +401,12 @@ class Parser {
       if (v < 0 || v > hi)
         fault(lineNo_, what + " must be 0 to " + std::to_string(hi) + ", not " + std::to_string(v));
     };
-    if (kind == 3) {
-      within(p1, TextCount, "the text for yes");
-      within(p2, TextCount, "the text for no");
-    } else if (kind == 4) {
+    if (kind == formats::EventAskYesNo) {
+      within(p1, EventTextCount, "the text for yes");
+      within(p2, EventTextCount, "the text for no");
+    } else if (kind == formats::EventGiveItem) {
       within(p1, ItemCount, "the item");
-    } else if (kind == 5) {
+    } else if (kind == formats::EventGiveGear) {
       within(p2, GearCount, "the gear's number");
     }
     ev.eventKind = kind;
@@ -422,7 +418,7 @@ class Parser {
     once(monstersLine_, "monsters");
     if (toks_.size() < 2) fault(lineNo_, "monsters needs at least one monster kind (1 to 10)");
     for (size_t i = 1; i < toks_.size(); ++i)
-      map_.mapMonsters(static_cast<int>(number(i, 1, MonsterKinds, "a monster kind"))) = 1;
+      map_.mapMonsters(static_cast<int>(number(i, 1, MonsterCount, "a monster kind"))) = 1;
   }
 
   std::string_view source_;
@@ -466,7 +462,7 @@ std::vector<std::string> messageRows(const std::string& text) {
   bool filled = false;
   for (size_t start = 0; start < text.size(); start += MessageWidth) {
     const std::string row = text.substr(start, MessageWidth);
-    const std::string piece = formats::trimRight(row);
+    const std::string piece = pc::trimRight(row);
     filled = filled || (piece.size() < row.size() && start + MessageWidth < text.size());
     if (piece.empty() || !parsesAs(piece, piece)) return {};
     rows.push_back(piece);
@@ -527,14 +523,15 @@ void printMessage(std::string& out, int t, const std::string& text) {
 
 std::string eventWhat(const formats::MapEvent& ev) {
   const int k = ev.eventKind, p1 = ev.eventParam1, p2 = ev.eventParam2;
-  if (k == 1 && p2 == 0) return "gold " + num(p1);
-  if (k == 2 && p1 == 0 && p2 == 0) return "heal";
-  if (k == 3) return "question " + num(p1) + " " + num(p2);
-  if (k == 4 && p2 == 0) return "item " + num(p1);
-  if (k == 5 && p1 == 1) return "weapon " + num(p2);
-  if (k == 5 && p1 == 2) return "armor " + num(p2);
-  if (k == 5 && p1 == 3) return "shield " + num(p2);
-  if (k == 0 && p1 == 0 && p2 == 0) return "message";
+  using namespace formats;
+  if (k == EventGiveGold && p2 == 0) return "gold " + num(p1);
+  if (k == EventHealFully && p1 == 0 && p2 == 0) return "heal";
+  if (k == EventAskYesNo) return "question " + num(p1) + " " + num(p2);
+  if (k == EventGiveItem && p2 == 0) return "item " + num(p1);
+  if (k == EventGiveGear && p1 == GearWeapon) return "weapon " + num(p2);
+  if (k == EventGiveGear && p1 == GearArmor) return "armor " + num(p2);
+  if (k == EventGiveGear && p1 == GearShield) return "shield " + num(p2);
+  if (k == EventMessage && p1 == 0 && p2 == 0) return "message";
   return "kind " + num(k) + " " + num(p1) + " " + num(p2);
 }
 
@@ -547,10 +544,10 @@ void printTiles(std::string& out, const MapData& map) {
   for (int r = 0; r < MapRows; ++r) {
     for (int c = 0; c < MapColumns; ++c) {
       const int t = map.mapTiles(c, r);
-      if (t < 1 || t > 10)
+      if (t < 1 || t > formats::TileCount)
         throw Unprintable{"the tile in column " + num(c + 1) + ", row " + num(r + 1) + " is " +
                           num(t) + "; a source holds tiles 1 to 10"};
-      out += static_cast<char>(t == 10 ? '0' : '0' + t);
+      out += static_cast<char>(t == formats::TileCount ? '0' : '0' + t);
     }
     out += '\n';
   }
@@ -558,16 +555,16 @@ void printTiles(std::string& out, const MapData& map) {
 }
 
 void printExits(std::string& out, const MapData& map) {
-  for (int d = 1; d <= 4; ++d) {
+  for (int d = 1; d <= MapExitCount; ++d) {
     const formats::MapExit& e = map.mapExits(d);
-    const std::string name = formats::trimRight(e.exitMapFile);
+    const std::string name = pc::trimRight(e.exitMapFile);
     std::string line = "exit " + std::string(DirectionNames[d]) + " ";
-    if (e.exitKind == 0 && name.empty() && e.exitDestX == 0 && e.exitDestY == 0) {
+    if (e.exitKind == formats::ExitClosed && name.empty() && e.exitDestX == 0 && e.exitDestY == 0) {
       line += "closed";
     } else {
       line += num(e.exitKind) + " " +
               nameToken(name, "the map of exit " + std::string(DirectionNames[d]));
-      if (e.exitKind == 2 || e.exitDestX != 0 || e.exitDestY != 0)
+      if (e.exitKind == formats::ExitJumps || e.exitDestX != 0 || e.exitDestY != 0)
         line += " " + num(e.exitDestX) + " " + num(e.exitDestY);
     }
     out += line + "\n";
@@ -596,9 +593,9 @@ PrintedSource mapSourceText(const MapData& map) {
     printExits(out, map);
 
     bool any = false;
-    for (int w = 1; w <= WarpCount; ++w) {
+    for (int w = 1; w <= WarpPointCount; ++w) {
       const formats::WarpPoint& p = map.warpPoints(w);
-      const std::string name = formats::trimRight(p.warpMapFile);
+      const std::string name = pc::trimRight(p.warpMapFile);
       if (name.empty() && p.warpX == 0 && p.warpY == 0 && p.warpDestX == 0 && p.warpDestY == 0)
         continue;
       out += "warp " + num(w) + " at " + num(p.warpX) + " " + num(p.warpY) + " to " +
@@ -609,7 +606,7 @@ PrintedSource mapSourceText(const MapData& map) {
     if (any) out += '\n';
 
     any = false;
-    for (int t = 1; t <= TextCount; ++t) {
+    for (int t = 1; t <= EventTextCount; ++t) {
       if (map.eventTexts(t).empty()) continue;
       printMessage(out, t, map.eventTexts(t));
       any = true;
@@ -617,7 +614,7 @@ PrintedSource mapSourceText(const MapData& map) {
     if (any) out += '\n';
 
     any = false;
-    for (int e = 1; e <= EventCount; ++e) {
+    for (int e = 1; e <= MapEventCount; ++e) {
       const formats::MapEvent& ev = map.mapEvents(e);
       if (ev == formats::MapEvent{}) continue;
       out += "event " + num(e) + " at " + num(ev.eventX) + " " + num(ev.eventY) + " text " +
@@ -628,7 +625,7 @@ PrintedSource mapSourceText(const MapData& map) {
 
     if (map.encounterCount != 0) out += "encounters " + num(map.encounterCount) + "\n";
     std::string kinds;
-    for (int k = 1; k <= MonsterKinds; ++k)
+    for (int k = 1; k <= MonsterCount; ++k)
       if (map.mapMonsters(k) == 1) kinds += " " + num(k);
     if (!kinds.empty()) out += "monsters" + kinds + "\n";
     if (!map.mapMusic.empty()) out += "song " + nameToken(map.mapMusic, "the song's name") + "\n";

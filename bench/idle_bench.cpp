@@ -1,6 +1,6 @@
-// The real host at rest and at work: the processor share of a program that polls for a key for
-// ten seconds (in the terminal, and in the window when one can open), and the cost of a full
-// present of the window.
+// The real host at rest and at work: the processor share of a loop that polls for a key for ten
+// seconds (in the terminal, and in the window when one can open), and the cost of a present of
+// the window. The programs themselves are measured by bench/programs.sh.
 //
 // Run it under a display for the window figures, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/idle_bench
@@ -147,9 +147,9 @@ void BM_IdleInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleInWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// One full present: a changed framebuffer converted through the palette, the cursor drawn over
-// it, uploaded and shown scaled in the window.
-void BM_FullPresent(benchmark::State& state) {
+// A present of a changed picture, converted through the palette, the cursor drawn over it and
+// scaled into the window: the whole screen changed, or one pixel (only its part is drawn).
+void presentChanges(benchmark::State& state, bool whole) {
   auto m = windowMachine();
   if (!m) {
     state.SkipWithError("no window can open here (no display)");
@@ -159,13 +159,21 @@ void BM_FullPresent(benchmark::State& state) {
   m->mouseShow();
   int i = 0;
   for (auto _ : state) {
-    m->display().pset(i % pc::Display::Width, 100, i % 256);  // something changed: present it
+    if (whole)
+      m->display().fillBox(0, 0, pc::Display::Width - 1, pc::Display::Height - 1, 1 + i % 2);
+    else
+      m->display().pset(i % pc::Display::Width, 100, 1 + i % 2);
     m->present();
     ++i;
   }
   m->end(0);
 }
+
+void BM_FullPresent(benchmark::State& state) { presentChanges(state, true); }
 BENCHMARK(BM_FullPresent)->Unit(benchmark::kMicrosecond);
+
+void BM_OnePixelPresent(benchmark::State& state) { presentChanges(state, false); }
+BENCHMARK(BM_OnePixelPresent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

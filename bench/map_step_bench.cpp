@@ -14,6 +14,7 @@
 #include "formats/image_files.h"
 #include "formats/map_file.h"
 #include "pc/machine.h"
+#include "testsupport/scratch_directory.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ formats::ImageGrid grid(int color) {
 // Ten walkable tiles, a sprite and one map of all ten tiles, silent so that no song is loaded.
 class BenchGame {
  public:
-  BenchGame() : startDir_(fs::current_path()) {
-    std::random_device seed;
-    dir_ = fs::temp_directory_path() / ("vek-bench-" + std::to_string(seed()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+  BenchGame() : dir_(scratch_.path()), inDir_(dir_) {
     for (int t = 1; t <= 10; ++t)
       writeFile(dir_ / ("t" + std::to_string(t) + ".vtl"), formats::tileImageBytes(grid(t), false));
     writeFile(dir_ / "ego.vsp", formats::spriteImageBytes(grid(0)));
@@ -67,15 +64,14 @@ class BenchGame {
   ~BenchGame() {
     vek_.reset();
     machine_.reset();
-    std::error_code ec;
-    fs::current_path(startDir_, ec);
-    fs::remove_all(dir_, ec);
   }
 
   engine::Engine& vek() { return *vek_; }
 
  private:
-  fs::path startDir_, dir_;
+  testsupport::ScratchDirectory scratch_{"bench"};
+  fs::path dir_;
+  testsupport::CurrentDirectory inDir_;
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<engine::Engine> vek_;
 };
@@ -83,10 +79,9 @@ class BenchGame {
 void BM_MapStepWithMove(benchmark::State& state) {
   BenchGame game;
   engine::Engine& vek = game.vek();
-  const std::string right("\0M", 2), left("\0K", 2);
   bool goRight = true;
   for (auto _ : state) {
-    vek.state.currentKey = goRight ? right : left;
+    vek.state.currentKey = goRight ? pc::keys::Right : pc::keys::Left;
     goRight = !goRight;
     engine::runMapStep(vek);
     benchmark::DoNotOptimize(vek.display().framebuffer());

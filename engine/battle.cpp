@@ -6,6 +6,8 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/text.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -27,7 +29,7 @@ constexpr size_t PlayerBoxWidth = 14;
 
 constexpr int16_t Fight = 1;
 constexpr int16_t Flee = 2;
-constexpr int16_t TopLevel = 10;
+constexpr int16_t TopLevel = formats::LevelCount;
 
 // The frames of the player box (left) and the command box (right), code page 437.
 const char* const BattleFrame[] = {
@@ -67,7 +69,7 @@ void printHitPoints(Engine& vek, int hp) {
 }
 
 bool anyFoeAllowed(const EngineState& s) {
-  for (int kind = 1; kind <= 10; ++kind)
+  for (int kind = 1; kind <= MonsterCount; ++kind)
     if (s.map.mapMonsters(kind) == 1) return true;
   return false;
 }
@@ -101,7 +103,7 @@ void foeHalfTurn(Engine& vek) {
   d.resetTextWindow();
   printHitPoints(vek, 0);
   s.battleState = No;
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   stopAndFree(vek, s.battleSong);
   showClosingScreen(vek);
 }
@@ -114,12 +116,12 @@ void foeDefeated(Engine& vek) {
   p.playerGold = pc::add16(p.playerGold, 1);
   p.playerExperience = pc::add16(p.playerExperience, 2);
   s.battleState = No;
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   // The thresholds are running totals of experience, which is never reset; one level at most.
   if (p.playerLevel != TopLevel && s.game.levelExpToNext(p.playerLevel) <= p.playerExperience) {
     p.playerLevel = pc::add16(p.playerLevel, 1);
     d.printLine("You have been promoted to level" + formats::screenNumber(p.playerLevel) + ".");
-    waitForEnterPollingMusic(vek);
+    pc::waitForEnterPollingMusic(vek.machine);
   }
   d.cls();
 }
@@ -160,7 +162,7 @@ void pickFoe(Engine& vek) {
   if (!anyFoeAllowed(s)) return;
   int kind = 0;
   do {
-    kind = drawWholeNumber(vek, 10);
+    kind = drawWholeNumber(vek, MonsterCount);
   } while (s.map.mapMonsters(kind) != 1);
   const formats::MonsterRow& m = s.game.monsters(kind);
   FoeRecord& f = s.foe;
@@ -243,7 +245,7 @@ void fightRound(Engine& vek) {
 
 void reportAttackFailed(Engine& vek) {
   vek.display().printLine("But the attack failed!");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
 }
 
 void playerStrikes(Engine& vek) {
@@ -251,10 +253,10 @@ void playerStrikes(Engine& vek) {
   pc::Display& d = vek.display();
   d.printLine("You attack the " + s.foe.foeName);
   const int16_t damage = pc::sub16(s.player.playerAttack, s.foe.foeDefense);
-  d.printLine("The " + formats::trimRight(s.foe.foeName) + " took" + formats::screenNumber(damage) +
+  d.printLine("The " + pc::trimRight(s.foe.foeName) + " took" + formats::screenNumber(damage) +
               " damage!");
   s.foe.foeHp = pc::sub16(s.foe.foeHp, damage);
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   checkBattleOutcome(vek);
 }
 
@@ -265,7 +267,7 @@ void foeStrikes(Engine& vek) {
   const int16_t damage = pc::sub16(s.foe.foeAttack, s.player.playerDefense);
   s.player.playerHp = pc::sub16(s.player.playerHp, damage);
   d.printLine("You recieved" + formats::screenNumber(damage) + " damage!");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   checkBattleOutcome(vek);
 }
 
@@ -293,18 +295,18 @@ void tryToFlee(Engine& vek) {
 void fleeFails(Engine& vek) {
   pc::Display& d = vek.display();
   d.printLine("You attempt to escape...");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   d.printLine("But it failed!");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   foeHalfTurn(vek);
 }
 
 void fleeSucceeds(Engine& vek) {
   pc::Display& d = vek.display();
   d.printLine("You attempt to escape...");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   d.printLine("You got away safely.");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   vek.state.battleState = No;
 }
 

@@ -6,25 +6,12 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "pc/keys.h"
 
 namespace engine {
 
-// The keys the engine's screens answer to, as the keyboard gives them (an extended key is a NUL
-// and its scan code).
-namespace keys {
-inline const std::string Enter = "\r";
-inline const std::string Esc = "\x1b";
-inline const std::string Tab = "\t";
-inline const std::string Up = pc::extendedKey(72);
-inline const std::string Down = pc::extendedKey(80);
-inline const std::string Left = pc::extendedKey(75);
-inline const std::string Right = pc::extendedKey(77);
-inline const std::string F1 = pc::extendedKey(59);
-inline const std::string F3 = pc::extendedKey(61);
-inline const std::string F5 = pc::extendedKey(63);
-inline const std::string F6 = pc::extendedKey(64);
-inline const std::string F7 = pc::extendedKey(65);
-}  // namespace keys
+// The keys the engine's screens answer to.
+namespace keys = pc::keys;
 
 // ---- vek.cpp: start-up, main loop, closing ----
 // The program's main routine; ends the program inside one of its ways out (never returns).
@@ -136,11 +123,7 @@ void readSaveFile(Engine& vek, const std::string& fileName);
 void saveGameDialog(Engine& vek);
 void loadGameDialog(Engine& vek);
 
-// ---- waits.cpp: the small waits and the line printing every screen shares ----
-// Reads keys without waiting until Enter, polling the music after every other read.
-void waitForEnterPollingMusic(Engine& vek);
-// Reads keys until Enter without polling the music (the error screens).
-void waitForEnter(Engine& vek);
+// ---- waits.cpp: the line printing every screen shares ----
 // Prints each text on a line of its own, at the cursor.
 void printLines(pc::Display& d, const std::vector<const char*>& lines);
 

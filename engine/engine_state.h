@@ -20,9 +20,16 @@ namespace engine {
 constexpr int16_t Yes = 1;
 constexpr int16_t No = -2;
 
+using formats::EventTextCount;
+using formats::ItemCount;
 using formats::MapColumns;
+using formats::MapEventCount;
+using formats::MapExitCount;
 using formats::MapRows;
+using formats::MonsterCount;
+using formats::TileCount;
 using formats::TileSize;
+using formats::WarpPointCount;
 
 // errorContext values: what the engine is doing when a failure strikes.
 namespace context {
@@ -48,13 +55,13 @@ struct PlayerState {
   int16_t playerLevel = 0;
   int16_t playerStrength = 0, playerAttack = 0, playerAgility = 0, playerVitality = 0,
           playerDefense = 0;
-  formats::GearRow equippedWeapon{std::string(12, '\0'), 0};
-  formats::GearRow equippedShield{std::string(12, '\0'), 0};
-  formats::GearRow equippedArmor{std::string(12, '\0'), 0};
+  formats::GearRow equippedWeapon{std::string(formats::GearNameWidth, '\0'), 0};
+  formats::GearRow equippedShield{std::string(formats::GearNameWidth, '\0'), 0};
+  formats::GearRow equippedArmor{std::string(formats::GearNameWidth, '\0'), 0};
   int16_t playerHp = 0, playerMaxHp = 0;
-  std::string playerName = std::string(12, '\0');
+  std::string playerName = std::string(formats::SaveNameWidth, '\0');
   int16_t playerExperience = 0, playerGold = 0;
-  pc::Table<int16_t> itemCount{0, 6};
+  pc::Table<int16_t> itemCount{0, ItemCount};
 };
 
 // The monster of the current battle.
@@ -91,7 +98,7 @@ struct EngineState {
 
   // ---- the game data and the tile list ----
   formats::GameData game;
-  pc::Table<std::string> tileFiles{0, 10};
+  pc::Table<std::string> tileFiles{0, TileCount};
 
   // ---- the player ----
   PlayerState player;
@@ -102,10 +109,10 @@ struct EngineState {
   pc::Table<int16_t> encounterX{0, 0}, encounterY{0, 0};
 
   // ---- images ----
-  pc::Table3<int16_t> tilePixels{0, 10, 0, 16, 0, 16};
-  pc::Table<int16_t> tileSolid{0, 10};
-  pc::Table<pc::ScreenImage> tileImages{0, 10};  // tile t's image; none for tile 0
-  pc::Table3<int16_t> playerSpritePixels{0, 2, 0, 16, 0, 16};
+  pc::Table3<int16_t> tilePixels{0, TileCount, 0, TileSize, 0, TileSize};
+  pc::Table<int16_t> tileSolid{0, TileCount};
+  pc::Table<pc::ScreenImage> tileImages{0, TileCount};  // tile t's image; none for tile 0
+  pc::Table3<int16_t> playerSpritePixels{0, 2, 0, TileSize, 0, TileSize};
   pc::ScreenImage playerImage, playerMask;
   pc::ScreenImage foeImage;
 

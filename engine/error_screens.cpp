@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "formats/text_rules.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ const std::vector<const char*> NewToVekLines = {
 
 [[noreturn]] void endAfterEnter(Engine& vek) {
   try {
-    waitForEnter(vek);
+    pc::waitForEnter(vek.machine);
   } catch (const pc::Failure&) {
     // The keyboard input has ended: no Enter can come any more, so the screen ends here.
   }

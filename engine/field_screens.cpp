@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -13,19 +14,14 @@ namespace {
 
 const std::string Pointer = "\x10";
 
-constexpr int ItemCount = 6;
 // Item i stands on row i + 3, under the heading and its two empty lines.
 constexpr int ItemRowOffset = 3;
 
 // Waits for any key, an extended one too, and takes it out of play: it moves nothing and opens
 // nothing once the screen has closed.
 void waitForAnyKeyThenMap(Engine& vek) {
-  EngineState& s = vek.state;
-  do {
-    s.currentKey = vek.machine.inkey();
-    vek.machine.music().loopMidi();
-  } while (s.currentKey.empty());
-  s.currentKey.clear();
+  pc::waitForKeyPollingMusic(vek.machine);
+  vek.state.currentKey.clear();
   refreshMapView(vek);
 }
 

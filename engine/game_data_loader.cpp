@@ -4,12 +4,12 @@
 #include "formats/game_data_file.h"
 #include "formats/text_rules.h"
 #include "pc/dos.h"
+#include "pc/waits.h"
 
 namespace engine {
 
 namespace {
 constexpr double PauseSeconds = 5.0;
-constexpr double SecondsPerDay = 86400.0;
 }  // namespace
 
 void loadGameDataFile(Engine& vek) {
@@ -20,7 +20,7 @@ void loadGameDataFile(Engine& vek) {
   d.setColor(12);
   d.printLine("LOADING GAME.VEK");
 
-  formats::TextReader file(vek.machine.dos().readFile("game.vek", formats::textFileLimit(formats::GameDataFieldCount)));
+  formats::TextReader file(vek.machine.dos().readFile("game.vek", formats::textFileLimit(formats::GameDataLineCount)));
   formats::checkGameDataMagic(file);
   formats::readGameHeader(file, s.game);
   formats::readStartAndLevels(file, s.game);
@@ -56,14 +56,6 @@ void loadTileList(Engine& vek) {
   d.printLine("... OK");
 }
 
-void pauseFiveSeconds(Engine& vek) {
-  const double start = vek.machine.timer();
-  for (;;) {
-    double passed = vek.machine.timer() - start;
-    // The clock starts again from 0 at midnight.
-    if (passed < 0) passed += SecondsPerDay;
-    if (passed >= PauseSeconds) return;
-  }
-}
+void pauseFiveSeconds(Engine& vek) { pc::pauseFor(vek.machine, PauseSeconds); }
 
 }  // namespace engine

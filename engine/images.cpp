@@ -5,6 +5,7 @@
 #include "formats/image_files.h"
 #include "formats/text_rules.h"
 #include "pc/dos.h"
+#include "pc/text.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ formats::TextReader openImage(Engine& vek, const std::string& name) {
 
 void loadTiles(Engine& vek) {
   EngineState& s = vek.state;
-  for (int t = 1; t <= 10; ++t) {
+  for (int t = 1; t <= TileCount; ++t) {
     formats::TextReader file = openImage(vek, s.tileFiles(t));
     const formats::TileImage tile = formats::readTileImage(file);
     for (int y = 1; y <= TileSize; ++y)
@@ -55,7 +56,7 @@ void loadMonsterImage(Engine& vek) {
   EngineState& s = vek.state;
   pc::Display& d = vek.display();
   d.cls();
-  formats::TextReader file = openImage(vek, formats::trimRight(s.foe.foeImageFile));
+  formats::TextReader file = openImage(vek, pc::trimRight(s.foe.foeImageFile));
   const formats::ImageGrid monster = formats::readMonsterImage(file);
   for (int y = 1; y <= formats::MonsterImageHeight; ++y)
     for (int x = 1; x <= formats::MonsterImageWidth; ++x)
@@ -68,16 +69,16 @@ void prepareTileImages(Engine& vek) {
   pc::Display& d = vek.display();
   d.cls();
   loadTiles(vek);
-  for (int t = 1; t <= 10; ++t)
+  for (int t = 1; t <= TileCount; ++t)
     for (int y = 1; y <= TileSize; ++y)
       for (int x = 1; x <= TileSize; ++x)
         d.pset(TileSize * t + x, y, shownColor(s.tilePixels(t, x, y)));
-  for (int t = 1; t <= 10; ++t)
+  for (int t = 1; t <= TileCount; ++t)
     s.tileImages(t) = d.capture(TileSize * t + 1, 1, TileSize * t + TileSize, TileSize);
   // Drawn back by exclusive-or on the cleared screen, the tiles stay in view until the sprite is
   // built.
   d.cls();
-  for (int t = 1; t <= 10; ++t) d.put(TileSize * t + 1, 1, s.tileImages(t), pc::PutMode::Xor);
+  for (int t = 1; t <= TileCount; ++t) d.put(TileSize * t + 1, 1, s.tileImages(t), pc::PutMode::Xor);
 }
 
 void preparePlayerSprite(Engine& vek) {

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "formats/text_rules.h"
 #include "pc/music.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int MessageTop = 21;
 constexpr int MessageBottom = 24;
-
-constexpr int16_t GiveGold = 1;
-constexpr int16_t HealFully = 2;
-constexpr int16_t AskYesNo = 3;
-constexpr int16_t GiveItem = 4;
-constexpr int16_t GiveGear = 5;
 
 constexpr int16_t MaxItemCount = 6;
 
@@ -61,9 +56,9 @@ void giveGear(Engine& vek, const formats::MapEvent& event) {
   formats::GearRow* slot = nullptr;
   const formats::GearRow* gear = nullptr;
   switch (event.eventParam1) {
-    case 1: slot = &p.equippedWeapon, gear = &s.game.weapons(event.eventParam2); break;
-    case 2: slot = &p.equippedArmor, gear = &s.game.armors(event.eventParam2); break;
-    case 3: slot = &p.equippedShield, gear = &s.game.shields(event.eventParam2); break;
+    case formats::GearWeapon: slot = &p.equippedWeapon, gear = &s.game.weapons(event.eventParam2); break;
+    case formats::GearArmor: slot = &p.equippedArmor, gear = &s.game.armors(event.eventParam2); break;
+    case formats::GearShield: slot = &p.equippedShield, gear = &s.game.shields(event.eventParam2); break;
     default: return;
   }
   slot->gearName = formats::fixedWidth(gear->gearName, formats::GearNameWidth);
@@ -73,15 +68,15 @@ void giveGear(Engine& vek, const formats::MapEvent& event) {
 void applyEffect(Engine& vek, const formats::MapEvent& event) {
   PlayerState& p = vek.state.player;
   switch (event.eventKind) {
-    case GiveGold: p.playerGold = pc::add16(p.playerGold, event.eventParam1); break;
-    case HealFully: p.playerHp = p.playerMaxHp; break;
-    case AskYesNo: askYesNo(vek, event); break;
-    case GiveItem: {
+    case formats::EventGiveGold: p.playerGold = pc::add16(p.playerGold, event.eventParam1); break;
+    case formats::EventHealFully: p.playerHp = p.playerMaxHp; break;
+    case formats::EventAskYesNo: askYesNo(vek, event); break;
+    case formats::EventGiveItem: {
       int16_t& count = p.itemCount(event.eventParam1);
       count = std::min(pc::add16(count, 1), MaxItemCount);
       break;
     }
-    case GiveGear: giveGear(vek, event); break;
+    case formats::EventGiveGear: giveGear(vek, event); break;
     default: break;  // the message alone
   }
 }
@@ -97,7 +92,7 @@ int drawWholeNumber(Engine& vek, int n) {
 void checkMapEvents(Engine& vek) {
   EngineState& s = vek.state;
   pc::Display& d = vek.display();
-  for (int e = 1; e <= 5; ++e) {
+  for (int e = 1; e <= MapEventCount; ++e) {
     if (s.currentKey != keys::Enter) continue;
     const formats::MapEvent event = s.map.mapEvents(e);
     if (!inReach(event, s.player)) continue;
@@ -105,7 +100,7 @@ void checkMapEvents(Engine& vek) {
     openMessageWindow(d);
     d.printLine(s.map.eventTexts(event.eventTextIndex));
     applyEffect(vek, event);
-    waitForEnterPollingMusic(vek);
+    pc::waitForEnterPollingMusic(vek.machine);
     d.resetTextWindow();
     refreshMapView(vek);
   }

@@ -3,6 +3,7 @@
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
 #include "pc/dos.h"
+#include "pc/text.h"
 
 namespace engine {
 
@@ -14,7 +15,8 @@ void loadMapFile(Engine& vek) {
   {
     // A name taken from an exit or a warp point is padded to 50 characters; the blanks are not
     // part of the file name.
-    formats::TextReader file(vek.machine.dos().readFile(formats::trimRight(s.curMap), formats::textFileLimit(formats::MapFieldCount)));
+    formats::TextReader file(vek.machine.dos().readFile(pc::trimRight(s.curMap),
+                                                        formats::textFileLimit(formats::MapFieldCount)));
     // The reader fills a copy and hands it over only once all 80 fields were read, so a failed
     // read never leaves half a map behind.
     formats::readMapFile(file, s.map);

@@ -18,9 +18,6 @@ const std::string LeaveRight = "RIGHT";
 const std::string LeaveUp = "UP";
 const std::string LeaveDown = "DOWN";
 
-constexpr int16_t WrapExit = 1;
-constexpr int16_t JumpExit = 2;
-
 // Song names count as the same song when they agree on this many characters (a DOS name with its
 // extension).
 constexpr size_t SongNameWidth = 12;
@@ -43,15 +40,15 @@ long bytesHeld(const EngineState& s) {
   for (const std::string* t : {&g.gameTitle, &g.gameAuthor, &g.gameVersion, &g.gameYear,
                                &g.currencyName, &g.startMapFile})
     text(*t);
-  for (int k = 1; k <= 10; ++k) {
+  for (int k = 1; k <= MonsterCount; ++k) {
     text(g.monsters(k).monsterName);
     text(g.monsters(k).monsterImageFile);
-    text(s.tileFiles(k));
   }
+  for (int t = 1; t <= TileCount; ++t) text(s.tileFiles(t));
   const formats::MapData& m = s.map;
-  for (int d = 0; d <= 4; ++d) text(m.mapExits(d).exitMapFile);
-  for (int w = 0; w <= 3; ++w) text(m.warpPoints(w).warpMapFile);
-  for (int t = 0; t <= 5; ++t) text(m.eventTexts(t));
+  for (int d = 0; d <= MapExitCount; ++d) text(m.mapExits(d).exitMapFile);
+  for (int w = 0; w <= WarpPointCount; ++w) text(m.warpPoints(w).warpMapFile);
+  for (int t = 0; t <= EventTextCount; ++t) text(m.eventTexts(t));
   for (const std::string* t : {&m.mapMusic, &s.curMap, &s.prevMap, &s.mapMusic, &s.prevMapMusic,
                                &s.currentKey})
     text(*t);
@@ -194,34 +191,34 @@ void leaveMapEdge(Engine& vek) {
   EngineState& s = vek.state;
   PlayerState& p = s.player;
   int d = 0;
-  if (p.playerX == 1 && s.currentKey == LeaveLeft) d = 3;
-  else if (p.playerX == MapColumns && s.currentKey == LeaveRight) d = 4;
-  else if (p.playerY == 1 && s.currentKey == LeaveUp) d = 1;
-  else if (p.playerY == MapRows && s.currentKey == LeaveDown) d = 2;
+  if (p.playerX == 1 && s.currentKey == LeaveLeft) d = formats::ExitLeft;
+  else if (p.playerX == MapColumns && s.currentKey == LeaveRight) d = formats::ExitRight;
+  else if (p.playerY == 1 && s.currentKey == LeaveUp) d = formats::ExitUp;
+  else if (p.playerY == MapRows && s.currentKey == LeaveDown) d = formats::ExitDown;
 
   // A copy: entering the next map overwrites the exits.
   const formats::MapExit exit = s.map.mapExits(d);
-  if (exit.exitKind == WrapExit) {
+  if (exit.exitKind == formats::ExitWraps) {
     switch (d) {
-      case 3: p.playerX = MapColumns; break;
-      case 4: p.playerX = 1; break;
-      case 1: p.playerY = MapRows; break;
-      case 2: p.playerY = 1; break;
+      case formats::ExitLeft: p.playerX = MapColumns; break;
+      case formats::ExitRight: p.playerX = 1; break;
+      case formats::ExitUp: p.playerY = MapRows; break;
+      case formats::ExitDown: p.playerY = 1; break;
       default: break;
     }
   }
-  if (exit.exitKind == JumpExit && d >= 1 && d <= 4) {
+  if (exit.exitKind == formats::ExitJumps && d >= 1 && d <= MapExitCount) {
     p.playerX = exit.exitDestX;
     p.playerY = exit.exitDestY;
   }
   // Any other kind closes the edge, silently.
-  if (exit.exitKind == WrapExit || exit.exitKind == JumpExit) changeMap(vek, exit.exitMapFile);
+  if (exit.exitKind == formats::ExitWraps || exit.exitKind == formats::ExitJumps) changeMap(vek, exit.exitMapFile);
 }
 
 void checkWarpPoints(Engine& vek) {
   EngineState& s = vek.state;
   PlayerState& p = s.player;
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= WarpPointCount; ++w) {
     // Read afresh for every w: after a warp the next ones are those of the map just entered.
     const formats::WarpPoint warp = s.map.warpPoints(w);
     if (warp.warpX != p.playerX || warp.warpY != p.playerY) continue;

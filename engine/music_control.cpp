@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "pc/music.h"
+#include "pc/text.h"
 
 namespace engine {
 
@@ -14,12 +15,6 @@ constexpr int BothDrivers = 257;
 constexpr int MidiDriverOnly = 256;
 constexpr int SoundDriverOnly = 1;
 constexpr int NoDriver = 0;
-
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // Prints a warning where the cursor stands and waits for C (returns) or Q (ends the program
 // before anything else happens).
@@ -33,7 +28,7 @@ void warn(Engine& vek, const char* headline, const std::vector<const char*>& lin
   d.newLine();
   d.printLine("Press C to Continue or Q to Quit");
   for (;;) {
-    vek.state.currentKey = upperCase(vek.machine.inkey());
+    vek.state.currentKey = pc::asciiUpperCase(vek.machine.inkey());
     if (vek.state.currentKey == "C") return;
     if (vek.state.currentKey == "Q") pc::endProgram(0);
   }

@@ -10,6 +10,8 @@
 #include "formats/typed_answer.h"
 #include "pc/dos.h"
 #include "pc/failure.h"
+#include "pc/text.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -32,7 +34,7 @@ formats::SaveRecord recordOf(const EngineState& s) {
   r.playerName = p.playerName;
   r.playerExperience = p.playerExperience;
   r.playerGold = p.playerGold;
-  for (int i = 1; i <= 6; ++i) r.itemCount(i) = p.itemCount(i);
+  for (int i = 1; i <= ItemCount; ++i) r.itemCount(i) = p.itemCount(i);
   return r;
 }
 
@@ -50,7 +52,7 @@ void restore(EngineState& s, const formats::SaveRecord& r) {
   p.playerName = r.playerName;
   p.playerExperience = r.playerExperience;
   p.playerGold = r.playerGold;
-  for (int i = 1; i <= 6; ++i) p.itemCount(i) = r.itemCount(i);
+  for (int i = 1; i <= ItemCount; ++i) p.itemCount(i) = r.itemCount(i);
 }
 
 // The dialogs' common part: the saved games, the Enter wait, the instructions and the typed file
@@ -61,11 +63,11 @@ std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> inst
   d.cls();
   d.printLine("Previous saved games...");
   vek.machine.dos().listMatchingFiles(SavedGamesPattern);
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   printLines(d, instructions);
   programs::MachineConsole console(vek.machine);
   const std::string name = formats::readTypedAnswer(console, "", false, formats::AnswerKind::Text);
-  if (!formats::trimRight(name).empty()) return name;
+  if (!pc::trimRight(name).empty()) return name;
   refreshMapView(vek);
   return std::string();
 }
@@ -96,7 +98,7 @@ bool tryFileStep(Engine& vek, Step&& step) {
   } catch (const pc::Failure& f) {
     if (!isFailureOfTheName(f.number)) throw;
     vek.display().printLine(pc::failureText(f.number));
-    waitForEnterPollingMusic(vek);
+    pc::waitForEnterPollingMusic(vek.machine);
     refreshMapView(vek);
     return false;
   }
@@ -130,7 +132,7 @@ void saveGameDialog(Engine& vek) {
   if (name.empty()) return;
   if (!tryFileStep(vek, [&] { writeSaveFile(vek, name); })) return;
   d.printLine("Game saved! Press Enter to continue.");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   refreshMapView(vek);
 }
 
@@ -145,7 +147,7 @@ void loadGameDialog(Engine& vek) {
   if (name.empty()) return;
   if (!tryFileStep(vek, [&] { readSaveFile(vek, name); })) return;
   d.printLine("Game Loaded. Press Enter to continue.");
-  waitForEnterPollingMusic(vek);
+  pc::waitForEnterPollingMusic(vek.machine);
   // The next map step enters the restored map (from the options menu, the start-up does).
   s.gameLoaded = Yes;
 }

@@ -8,6 +8,7 @@
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/music.h"
+#include "pc/waits.h"
 
 namespace engine {
 
@@ -132,10 +133,7 @@ void showTitleScreen(Engine& vek) {
     printCentered(vek, line.text);
   }
 
-  do {
-    s.currentKey = vek.machine.inkey();
-    music.loopMidi();
-  } while (s.currentKey.empty());
+  s.currentKey = pc::waitForKeyPollingMusic(vek.machine);
   music.stopMidi();
   freeSong(vek, s.titleSong);
 }

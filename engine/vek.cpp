@@ -59,7 +59,7 @@ constexpr const char* MarkerFile = "temp.vsv";
 
 void runEngine(Engine& vek) {
   EngineState& s = vek.state;
-  s.tileImages.resize(0, 10);
+  s.tileImages.resize(0, TileCount);
   s.encounterX.resize(0, 0);
   s.encounterY.resize(0, 0);
 

@@ -59,20 +59,21 @@ void readGameHeader(TextReader& in, GameData& data) {
 void readStartAndLevels(TextReader& in, GameData& data) {
   data.startX = readEncodedNumber(in);
   data.startY = readEncodedNumber(in);
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= LevelCount; ++level) {
     data.levelMaxHp(level) = readEncodedNumber(in);
     data.levelStrength(level) = readEncodedNumber(in);
     data.levelAgility(level) = readEncodedNumber(in);
     data.levelVitality(level) = readEncodedNumber(in);
-    if (level < 10) data.levelExpToNext(level) = readEncodedNumber(in);
+    if (level < LevelCount) data.levelExpToNext(level) = readEncodedNumber(in);
   }
-  // Level 10's experience line: there is no level 11, so it is passed over undecoded.
+  // The last level's experience line: there is no level after it, so it is passed over
+  // undecoded.
   in.readTextField();
 }
 
 void readCurrencyAndItems(TextReader& in, GameData& data) {
   data.currencyName = readEncodedText(in);
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= ItemCount; ++i) {
     ItemRow& item = data.items(i);
     item.itemName = fixedWidth(readEncodedText(in), ItemNameWidth);
     item.itemEffect = readEncodedNumber(in);
@@ -81,7 +82,7 @@ void readCurrencyAndItems(TextReader& in, GameData& data) {
 
 void readGearTables(TextReader& in, GameData& data) {
   for (pc::Table<GearRow>* table : {&data.weapons, &data.armors, &data.shields}) {
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= GearCount; ++i) {
       GearRow& gear = (*table)(i);
       gear.gearName = fixedWidth(readEncodedText(in), GearNameWidth);
       gear.gearPower = readEncodedNumber(in);
@@ -90,7 +91,7 @@ void readGearTables(TextReader& in, GameData& data) {
 }
 
 void readMonstersAndStartMap(TextReader& in, GameData& data) {
-  for (int k = 1; k <= 10; ++k) {
+  for (int k = 1; k <= MonsterCount; ++k) {
     MonsterRow& m = data.monsters(k);
     m.monsterName = readEncodedText(in);
     m.monsterHp = readEncodedNumber(in);
@@ -125,7 +126,7 @@ std::string encodedLine(std::string_view text) {
 std::string gameDataFileBytes(const GameDataAnswers& a) {
   // The 160 values in file order, as texts; numbers as the editor writes them.
   std::vector<std::string> values;
-  values.reserve(160);
+  values.reserve(GameDataLineCount - 1);
   auto text = [&](const std::string& t) { values.push_back(t); };
   auto number = [&](float v) { values.push_back(trimmedNumberText(v)); };
 
@@ -135,7 +136,7 @@ std::string gameDataFileBytes(const GameDataAnswers& a) {
   text(a.gameYear);
   number(a.startX);
   number(a.startY);
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= LevelCount; ++level) {
     number(a.levelMaxHp(level));
     number(a.levelStrength(level));
     number(a.levelAgility(level));
@@ -143,17 +144,17 @@ std::string gameDataFileBytes(const GameDataAnswers& a) {
     number(a.levelExpToNext(level));
   }
   text(a.currencyName);
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= ItemCount; ++i) {
     text(a.items(i).itemName);
     number(a.items(i).itemEffect);
   }
   for (const pc::Table<GearAnswer>* table : {&a.weapons, &a.armors, &a.shields}) {
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= GearCount; ++i) {
       text((*table)(i).gearName);
       number((*table)(i).gearPower);
     }
   }
-  for (int k = 1; k <= 10; ++k) {
+  for (int k = 1; k <= MonsterCount; ++k) {
     const MonsterAnswer& m = a.monsters(k);
     text(m.monsterName);
     number(m.monsterHp);
@@ -174,14 +175,14 @@ std::string gameDataFileBytes(const GameDataAnswers& a) {
 // The tile list
 
 pc::Table<std::string> readTileList(TextReader& in) {
-  pc::Table<std::string> names(0, 10);
-  for (int n = 1; n <= 10; ++n) names(n) = in.readTextField();
+  pc::Table<std::string> names(0, TileCount);
+  for (int n = 1; n <= TileCount; ++n) names(n) = in.readTextField();
   return names;
 }
 
 std::string tileListBytes(const pc::Table<std::string>& names) {
   std::string out;
-  for (int n = 1; n <= 10; ++n) {
+  for (int n = 1; n <= TileCount; ++n) {
     const std::string& name = names(n);
     // A plain line is the usual form; a name that a plain line would not carry back whole (a
     // comma would split it and shift every later tile) goes in quotes.

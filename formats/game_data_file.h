@@ -20,8 +20,8 @@ constexpr std::string_view GameDataMagicBytes{"VEK\0GaMe.VeK", 12};
 constexpr std::string_view GameDataMagic = "VEKGaMe.VeK";
 // Raised when the first line of game.vek is not the magic.
 constexpr int GameDataMagicFailure = 77;
-// The fields (lines) of game.vek, and of the tile list.
-constexpr int GameDataFieldCount = 161;
+constexpr int GameDataLineCount = 161;
+// The fields of the tile list.
 constexpr int TileListFieldCount = 10;
 
 // Item names and gear names are kept at this width, cut or padded with blanks.
@@ -30,6 +30,18 @@ constexpr size_t GearNameWidth = 12;
 
 constexpr int16_t ItemEffectHeal = 1;
 constexpr int16_t ItemEffectPlain = 2;
+
+// The sizes of the game's tables, each indexed from 1.
+constexpr int LevelCount = 10;
+constexpr int ItemCount = 6;
+constexpr int GearCount = 5;  // in each of the three gear tables
+constexpr int MonsterCount = 10;
+constexpr int TileCount = 10;  // the names of tile.lst, the tiles of the maps
+
+// The three kinds of gear, as a map's gear event names them.
+constexpr int16_t GearWeapon = 1;
+constexpr int16_t GearArmor = 2;
+constexpr int16_t GearShield = 3;
 
 struct ItemRow {
   std::string itemName;  // 12 characters once read
@@ -65,17 +77,17 @@ struct GameData {
   std::string gameYear;
   int16_t startX = 0;  // the new game's player column and row
   int16_t startY = 0;
-  pc::Table<int16_t> levelMaxHp{0, 10};
-  pc::Table<int16_t> levelStrength{0, 10};
-  pc::Table<int16_t> levelAgility{0, 10};
-  pc::Table<int16_t> levelVitality{0, 10};
-  pc::Table<int16_t> levelExpToNext{0, 9};  // there is no level after 10
+  pc::Table<int16_t> levelMaxHp{0, LevelCount};
+  pc::Table<int16_t> levelStrength{0, LevelCount};
+  pc::Table<int16_t> levelAgility{0, LevelCount};
+  pc::Table<int16_t> levelVitality{0, LevelCount};
+  pc::Table<int16_t> levelExpToNext{0, LevelCount - 1};  // there is no level after the last
   std::string currencyName;
-  pc::Table<ItemRow> items{0, 6};
-  pc::Table<GearRow> weapons{0, 5};
-  pc::Table<GearRow> armors{0, 5};
-  pc::Table<GearRow> shields{0, 5};
-  pc::Table<MonsterRow> monsters{0, 10};
+  pc::Table<ItemRow> items{0, ItemCount};
+  pc::Table<GearRow> weapons{0, GearCount};
+  pc::Table<GearRow> armors{0, GearCount};
+  pc::Table<GearRow> shields{0, GearCount};
+  pc::Table<MonsterRow> monsters{0, MonsterCount};
   std::string startMapFile;
 };
 
@@ -119,17 +131,17 @@ struct GameDataAnswers {
   std::string gameYear;
   float startX = 0;
   float startY = 0;
-  pc::Table<float> levelMaxHp{0, 10};
-  pc::Table<float> levelStrength{0, 10};
-  pc::Table<float> levelAgility{0, 10};
-  pc::Table<float> levelVitality{0, 10};
-  pc::Table<float> levelExpToNext{0, 10};  // level 10 is never asked and stays 0
+  pc::Table<float> levelMaxHp{0, LevelCount};
+  pc::Table<float> levelStrength{0, LevelCount};
+  pc::Table<float> levelAgility{0, LevelCount};
+  pc::Table<float> levelVitality{0, LevelCount};
+  pc::Table<float> levelExpToNext{0, LevelCount};  // the last level's is never asked and stays 0
   std::string currencyName;
-  pc::Table<ItemAnswer> items{0, 6};
-  pc::Table<GearAnswer> weapons{0, 5};
-  pc::Table<GearAnswer> armors{0, 5};
-  pc::Table<GearAnswer> shields{0, 5};
-  pc::Table<MonsterAnswer> monsters{0, 10};
+  pc::Table<ItemAnswer> items{0, ItemCount};
+  pc::Table<GearAnswer> weapons{0, GearCount};
+  pc::Table<GearAnswer> armors{0, GearCount};
+  pc::Table<GearAnswer> shields{0, GearCount};
+  pc::Table<MonsterAnswer> monsters{0, MonsterCount};
   std::string startMapFile;
 };
 

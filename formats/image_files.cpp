@@ -56,11 +56,7 @@ std::string imageBytes(std::string_view magic, const ImageGrid& grid, int width,
 }  // namespace
 
 bool operator==(const ImageGrid& a, const ImageGrid& b) {
-  if (a.width != b.width || a.height != b.height) return false;
-  for (int x = 0; x <= a.width; ++x)
-    for (int y = 0; y <= a.height; ++y)
-      if (a(x, y) != b(x, y)) return false;
-  return true;
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
 TileImage readTileImage(TextReader& in) {

@@ -4,6 +4,7 @@
 
 #include "formats/image_files.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 
 namespace formats {
 
@@ -25,7 +26,7 @@ class FieldList {
     }
     fields_.push_back(encodeFieldText(text));
   }
-  void name(std::string_view name) { text(trimRight(fixedWidth(name, MapFileNameWidth))); }
+  void name(std::string_view name) { text(pc::trimRight(fixedWidth(name, MapFileNameWidth))); }
   void number(int16_t value) { text(std::to_string(value)); }
 
   std::string bytes() const {
@@ -57,10 +58,7 @@ bool operator==(const MapEvent& a, const MapEvent& b) {
 }
 
 bool operator==(const MapData& a, const MapData& b) {
-  for (int c = 0; c <= MapColumns; ++c)
-    for (int r = 0; r <= MapRows; ++r)
-      if (a.mapTiles(c, r) != b.mapTiles(c, r)) return false;
-  return (a.mapExits == b.mapExits) && (a.warpPoints == b.warpPoints) &&
+  return (a.mapTiles == b.mapTiles) && (a.mapExits == b.mapExits) && (a.warpPoints == b.warpPoints) &&
          (a.eventTexts == b.eventTexts) && (a.mapEvents == b.mapEvents) &&
          a.encounterCount == b.encounterCount && (a.mapMonsters == b.mapMonsters) &&
          a.mapMusic == b.mapMusic;
@@ -81,14 +79,14 @@ void readMapFile(TextReader& in, MapData& map) {
       next.mapTiles(c - 1, r - 1) =
           static_cast<int16_t>(static_cast<unsigned char>(tiles[p++]) - PixelCodeBase);
 
-  for (int d = 1; d <= 4; ++d) {
+  for (int d = 1; d <= MapExitCount; ++d) {
     MapExit& e = next.mapExits(d);
     e.exitKind = readEncodedNumber(in);
     e.exitMapFile = readName(in);
     e.exitDestX = readEncodedNumber(in);
     e.exitDestY = readEncodedNumber(in);
   }
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= WarpPointCount; ++w) {
     WarpPoint& warp = next.warpPoints(w);
     warp.warpMapFile = readName(in);
     warp.warpX = readEncodedNumber(in);
@@ -96,8 +94,8 @@ void readMapFile(TextReader& in, MapData& map) {
     warp.warpDestX = readEncodedNumber(in);
     warp.warpDestY = readEncodedNumber(in);
   }
-  for (int t = 1; t <= 5; ++t) next.eventTexts(t) = readEncodedText(in);
-  for (int e = 1; e <= 5; ++e) {
+  for (int t = 1; t <= EventTextCount; ++t) next.eventTexts(t) = readEncodedText(in);
+  for (int e = 1; e <= MapEventCount; ++e) {
     MapEvent& ev = next.mapEvents(e);
     ev.eventX = readEncodedNumber(in);
     ev.eventY = readEncodedNumber(in);
@@ -107,7 +105,7 @@ void readMapFile(TextReader& in, MapData& map) {
     ev.eventParam2 = readEncodedNumber(in);
   }
   next.encounterCount = readEncodedNumber(in);
-  for (int k = 1; k <= 10; ++k) next.mapMonsters(k) = readEncodedNumber(in);
+  for (int k = 1; k <= MonsterCount; ++k) next.mapMonsters(k) = readEncodedNumber(in);
   next.mapMusic = readEncodedText(in);
 
   map = std::move(next);
@@ -129,14 +127,14 @@ std::string mapFileBytes(const MapData& map) {
   }
   f.plain(tiles);
 
-  for (int d = 1; d <= 4; ++d) {
+  for (int d = 1; d <= MapExitCount; ++d) {
     const MapExit& e = map.mapExits(d);
     f.number(e.exitKind);
     f.name(e.exitMapFile);
     f.number(e.exitDestX);
     f.number(e.exitDestY);
   }
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= WarpPointCount; ++w) {
     const WarpPoint& warp = map.warpPoints(w);
     f.name(warp.warpMapFile);
     f.number(warp.warpX);
@@ -144,15 +142,15 @@ std::string mapFileBytes(const MapData& map) {
     f.number(warp.warpDestX);
     f.number(warp.warpDestY);
   }
-  for (int t = 1; t <= 5; ++t) f.text(map.eventTexts(t));
-  for (int e = 1; e <= 5; ++e) {
+  for (int t = 1; t <= EventTextCount; ++t) f.text(map.eventTexts(t));
+  for (int e = 1; e <= MapEventCount; ++e) {
     const MapEvent& ev = map.mapEvents(e);
     for (int16_t v : {ev.eventX, ev.eventY, ev.eventTextIndex, ev.eventKind, ev.eventParam1,
                       ev.eventParam2})
       f.number(v);
   }
   f.number(map.encounterCount);
-  for (int k = 1; k <= 10; ++k) f.number(map.mapMonsters(k));
+  for (int k = 1; k <= MonsterCount; ++k) f.number(map.mapMonsters(k));
   f.text(map.mapMusic);
   return f.bytes();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/game_data_file.h"
 #include "formats/text_rules.h"
 #include "pc/checked.h"
 
@@ -23,6 +24,33 @@ constexpr int MapRows = 12;
 constexpr int MapFieldCount = 80;
 // Exit and warp map names are kept at this width, cut or padded with blanks.
 constexpr size_t MapFileNameWidth = 50;
+
+// The sizes of the map's tables, each indexed from 1 (the monster kinds are the game's, 1 to
+// MonsterCount).
+constexpr int MapExitCount = 4;
+constexpr int WarpPointCount = 3;
+constexpr int EventTextCount = 5;
+constexpr int MapEventCount = 5;
+
+// The edges, as the index of their exit.
+constexpr int ExitUp = 1;
+constexpr int ExitDown = 2;
+constexpr int ExitLeft = 3;
+constexpr int ExitRight = 4;
+
+// What an exit does (exitKind): kind 1 keeps the row or column and enters the next map at the
+// opposite edge, kind 2 enters it at the exit's cell; any other kind closes the edge.
+constexpr int16_t ExitClosed = 0;  // the kind map sources write for a closed edge
+constexpr int16_t ExitWraps = 1;
+constexpr int16_t ExitJumps = 2;
+
+// What an event does (eventKind); any other kind shows its message alone.
+constexpr int16_t EventMessage = 0;  // the kind map sources write for a message alone
+constexpr int16_t EventGiveGold = 1;  // eventParam1: the amount
+constexpr int16_t EventHealFully = 2;
+constexpr int16_t EventAskYesNo = 3;  // eventParam1, eventParam2: the texts for Enter and Esc
+constexpr int16_t EventGiveItem = 4;  // eventParam1: the item
+constexpr int16_t EventGiveGear = 5;  // eventParam1: the kind of gear, eventParam2: its number
 
 struct MapExit {
   int16_t exitKind = 0;
@@ -59,12 +87,12 @@ inline bool operator!=(const MapEvent& a, const MapEvent& b) { return !(a == b);
 // tables are indexed from 1 and their element 0 holds nothing.
 struct MapData {
   pc::Table2<int16_t> mapTiles{0, MapColumns, 0, MapRows};
-  pc::Table<MapExit> mapExits{0, 4};  // 1 up, 2 down, 3 left, 4 right
-  pc::Table<WarpPoint> warpPoints{0, 3};
-  pc::Table<std::string> eventTexts{0, 5};
-  pc::Table<MapEvent> mapEvents{0, 5};
+  pc::Table<MapExit> mapExits{0, MapExitCount};  // indexed by the edge
+  pc::Table<WarpPoint> warpPoints{0, WarpPointCount};
+  pc::Table<std::string> eventTexts{0, EventTextCount};
+  pc::Table<MapEvent> mapEvents{0, MapEventCount};
   int16_t encounterCount = 0;
-  pc::Table<int16_t> mapMonsters{0, 10};  // 1: that monster kind can appear here
+  pc::Table<int16_t> mapMonsters{0, MonsterCount};  // 1: that monster kind can appear here
   std::string mapMusic;
 };
 

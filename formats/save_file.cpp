@@ -41,7 +41,7 @@ std::string saveFileBytes(const GameIdentity& game, const SaveRecord& r) {
       encodedName(r.equippedArmor.gearName),  encodedNumber(r.equippedArmor.gearPower)};
   std::vector<std::string> third = {encodedName(r.playerName), encodedNumber(r.playerExperience),
                                     encodedNumber(r.playerGold)};
-  for (int i = 1; i <= 6; ++i) third.push_back(encodedNumber(r.itemCount(i)));
+  for (int i = 1; i <= ItemCount; ++i) third.push_back(encodedNumber(r.itemCount(i)));
 
   return quotedRecord(first) + quotedRecord(second) + quotedRecord(third);
 }
@@ -73,7 +73,7 @@ SaveRecord readSaveFile(TextReader& in, const GameIdentity& game) {
   r.playerName = name(19);
   r.playerExperience = number(20);
   r.playerGold = number(21);
-  for (int i = 1; i <= 6; ++i) r.itemCount(i) = number(21 + i);
+  for (int i = 1; i <= ItemCount; ++i) r.itemCount(i) = number(21 + i);
   return r;
 }
 

@@ -48,7 +48,7 @@ struct SaveRecord {
   std::string playerName;  // 12 characters once read
   int16_t playerExperience = 0;
   int16_t playerGold = 0;
-  pc::Table<int16_t> itemCount{0, 6};  // counts of items 1 to 6
+  pc::Table<int16_t> itemCount{0, ItemCount};  // the count of each item
 };
 
 bool operator==(const SaveRecord& a, const SaveRecord& b);

@@ -399,11 +399,6 @@ std::string fixedWidth(std::string_view text, size_t width) {
   return out;
 }
 
-std::string trimRight(std::string_view text) {
-  size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 std::string readEncodedText(TextReader& in) { return decodeFieldText(in.readTextField()); }
 
 int16_t readEncodedNumber(TextReader& in) { return textToInt16(readEncodedText(in)); }

@@ -104,7 +104,5 @@ std::string decodeFieldText(std::string_view text);
 
 // A name cut to, or padded with blanks to, a fixed width.
 std::string fixedWidth(std::string_view text, size_t width);
-// The text without blanks at its end (a fixed-width name as a file name).
-std::string trimRight(std::string_view text);
 
 }  // namespace formats

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/text_rules.h"
+#include "pc/text.h"
 
 namespace formats {
 
@@ -43,7 +44,7 @@ bool takeAnswerField(std::string_view line, std::string& field) {
   }
   size_t comma = clean.find(',', i);
   field = clean.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
-  field = trimRight(field);
+  field = pc::trimRight(field);
   return comma == std::string::npos;
 }
 

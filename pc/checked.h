@@ -74,6 +74,13 @@ class Table2 {
   T& operator()(int i, int j) { return items_[offset(i, j)]; }
   const T& operator()(int i, int j) const { return items_[offset(i, j)]; }
 
+  // Two tables are equal when their bounds and every element agree.
+  friend bool operator==(const Table2& a, const Table2& b) {
+    return a.lo1_ == b.lo1_ && a.hi1_ == b.hi1_ && a.lo2_ == b.lo2_ && a.hi2_ == b.hi2_ &&
+           a.items_ == b.items_;
+  }
+  friend bool operator!=(const Table2& a, const Table2& b) { return !(a == b); }
+
  private:
   size_t offset(int i, int j) const {
     if (i < lo1_ || i > hi1_ || j < lo2_ || j > hi2_) fail(failure::SubscriptOutOfRange);

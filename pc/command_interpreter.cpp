@@ -21,6 +21,8 @@
 #include "pc/dos_names.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
+#include "pc/text.h"
+#include "pc/waits.h"
 
 extern char** environ;
 
@@ -34,23 +36,8 @@ constexpr int PagedLines = 23;
 constexpr const char* PressAnyKey = "Press any key to continue . . .";
 constexpr const char* BadCommand = "Bad command or file name";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = asciiLower(c);
-  return out;
-}
-
 bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && equalsIgnoringCase(text.substr(text.size() - tail.size()), tail);
-}
-
-std::string trimmed(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && isBlank(text[b])) ++b;
-  while (e > b && isBlank(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
 }
 
 bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -270,12 +257,7 @@ void CommandInterpreter::printLine(std::string_view text) {
 }
 
 void CommandInterpreter::waitForAnyKey() {
-  try {
-    while (machine_.inkey().empty()) {
-    }
-  } catch (const Failure&) {
-    // Input has ended: there is nobody to wait for, and the caller learns of it at its next read.
-  }
+  waitForKeyUnlessInputEnded(machine_);
 }
 
 const std::string& CommandInterpreter::programDirectory() {
@@ -293,7 +275,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::execute(const st
   size_t end = start;
   while (end < line.size() && !isBlank(line[end])) ++end;
   if (start == end) return std::nullopt;
-  const std::string command = lowered(std::string_view(line).substr(start, end - start));
+  const std::string command = asciiLowerCase(std::string_view(line).substr(start, end - start));
 
   if (command == "rem") return std::nullopt;
   if (command == "echo") {
@@ -380,9 +362,9 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::ifCommand(const 
     return i < spans.size() ? line.substr(spans[i].begin, spans[i].end - spans[i].begin) : std::string();
   };
   size_t at = 1;
-  const bool negated = lowered(word(at)) == "not";
+  const bool negated = asciiLowerCase(word(at)) == "not";
   if (negated) ++at;
-  if (lowered(word(at)) != "exist" || at + 2 >= spans.size()) {
+  if (asciiLowerCase(word(at)) != "exist" || at + 2 >= spans.size()) {
     printLine("Syntax error");
     return std::nullopt;
   }
@@ -432,11 +414,11 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
       line += raw[i];
     }
 
-    line = trimmed(line);
+    line = std::string(trimBlanks(line));
     bool quiet = false;
     if (!line.empty() && line[0] == '@') {
       quiet = true;
-      line = trimmed(std::string_view(line).substr(1));
+      line = std::string(trimBlanks(std::string_view(line).substr(1)));
     }
     if (line.empty() || line[0] == ':') continue;
     if (echoOn_ && !quiet) {
@@ -456,7 +438,7 @@ std::optional<CommandInterpreter::BatchRun> CommandInterpreter::runBatch(const B
 void CommandInterpreter::echo(const std::string& line, size_t textStart) {
   // The one blank after the word separates; the rest is the text as written.
   const std::string text = textStart < line.size() ? line.substr(textStart + 1) : std::string();
-  const std::string word = lowered(trimmed(text));
+  const std::string word = asciiLowerCase(trimBlanks(text));
   if (word.empty()) {
     printLine(echoOn_ ? "ECHO is on" : "ECHO is off");
   } else if (word == "on" || word == "off") {
@@ -553,14 +535,14 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
       std::string cell = e.isDirectory ? "[" + e.name + "]" : e.name;
       const size_t places = utf8ToCp437(cell).size() / Place + 1;
       if (placesUsed > 0 && placesUsed + places > perLine) {
-        emit(trimmed(row));
+        emit(trimBlanks(row));
         row.clear();
         placesUsed = 0;
       }
       row += padded(cell, places * Place);
       placesUsed += places;
     }
-    if (!row.empty()) emit(trimmed(row));
+    if (!row.empty()) emit(trimBlanks(row));
   } else {
     for (const DirectoryEntry& e : entries) {
       totalBytes += e.size;

@@ -1,21 +1,15 @@
 // Small pieces of name handling shared by the DOS services and the command interpreter: paths
-// split at their last slash, names at their last dot, and ASCII letter case ignored as DOS did.
+// split at their last slash, names at their last dot (letter case is ignored through pc/text.h,
+// as DOS did).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "pc/text.h"
+
 namespace pc {
-
-inline char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
 
 // The directory part of a path: "." without a slash, "/" for a name in the root.
 inline std::string directoryOf(const std::string& path) {

@@ -45,4 +45,21 @@ constexpr char KeyTab = 9;
 constexpr char KeyEnter = 13;
 constexpr char KeyEsc = 27;
 
+// The keys as a keyboard read gives them, to compare a read with.
+namespace keys {
+inline const std::string Backspace(1, KeyBackspace);
+inline const std::string Tab(1, KeyTab);
+inline const std::string Enter(1, KeyEnter);
+inline const std::string Esc(1, KeyEsc);
+inline const std::string Up = extendedKey(scan::Up);
+inline const std::string Down = extendedKey(scan::Down);
+inline const std::string Left = extendedKey(scan::Left);
+inline const std::string Right = extendedKey(scan::Right);
+inline const std::string F1 = extendedKey(scan::F1);
+inline const std::string F3 = extendedKey(scan::F3);
+inline const std::string F5 = extendedKey(scan::F5);
+inline const std::string F6 = extendedKey(scan::F6);
+inline const std::string F7 = extendedKey(scan::F7);
+}  // namespace keys
+
 }  // namespace pc

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "pc/failure.h"
+#include "pc/text.h"
+#include "pc/waits.h"
 
 namespace pc {
 
@@ -58,8 +60,7 @@ void showStandardFailureMessage(Machine& machine, const ProgramInfo& info, int f
   while (machine.elapsed() < until) machine.idle();
   try {
     machine.flushKeys();
-    while (machine.inkey().empty()) {
-    }
+    waitForKey(machine);
   } catch (const Failure&) {
     // Input ended while waiting: nothing is left to wait for.
   }
@@ -107,9 +108,7 @@ std::string commandLineTail(const std::vector<std::string>& args) {
     tail += args[i];
   }
   tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return tail;
+  return asciiUpperCase(tail);
 }
 
 }  // namespace pc

@@ -95,8 +95,15 @@ class WindowScreen : public Screen, public Keyboard {
   MouseState mouse() override { return window_.mouse(); }
   void setMouseCursorVisible(bool visible) override { window_.setCursorVisible(visible); }
 
-  bool pollKey(std::string& key) override { return window_.popKey(key); }
-  bool keyWaiting() override { return window_.hasKey(); }
+  // A key read ends the program's pass over its input (and its mouse reads).
+  bool pollKey(std::string& key) override {
+    window_.mousePassEnded();
+    return window_.popKey(key);
+  }
+  bool keyWaiting() override {
+    window_.mousePassEnded();
+    return window_.hasKey();
+  }
   std::string waitKey() override {
     for (;;) {
       pump(true);

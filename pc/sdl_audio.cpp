@@ -33,7 +33,9 @@ SdlAudio::SdlAudio() {
   want.freq = Rate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = 1024;
+  // About 12 ms a block: closing the device waits for the block in hand, and the program's
+  // end should not.
+  want.samples = 512;
   want.callback = &SdlAudio::callback;
   want.userdata = this;
   SDL_AudioSpec have{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +96,36 @@ std::string dosKeyFromSdl(SDL_Keycode sym, uint16_t mod, bool textInput) {
   return "";
 }
 
+std::vector<ScaleTap> areaScaleTaps(int sourceSize, int targetSize) {
+  std::vector<ScaleTap> taps(static_cast<size_t>(std::max(targetSize, 0)));
+  if (sourceSize <= 0 || targetSize <= 0) return taps;
+  // Target pixel i spans [i, i + 1) * sourceSize / targetSize of the source; in whole numbers,
+  // everything is counted in units of 1 / targetSize of a source pixel.
+  const long s = sourceSize, t = targetSize;
+  for (long i = 0; i < t; ++i) {
+    const long start = i * s, end = (i + 1) * s;
+    const long first = start / t, edge = (first + 1) * t;
+    ScaleTap& tap = taps[static_cast<size_t>(i)];
+    tap.first = static_cast<int>(first);
+    if (end <= edge || first + 1 >= s) continue;
+    // Only when the picture shrinks can a pixel span more than two; it then takes the next one.
+    const long w = std::min(end - edge, t) * 256 / (end - start);
+    if (w >= 256) tap.first = static_cast<int>(first + 1);
+    else tap.weight = static_cast<int>(w);
+  }
+  return taps;
+}
+
+SDL_Rect pictureRect(int windowWidth, int windowHeight) {
+  const int w = std::max(windowWidth, 0), h = std::max(windowHeight, 0);
+  int pw = w, ph = w * 3 / 4;
+  if (ph > h) {
+    ph = h;
+    pw = h * 4 / 3;
+  }
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
 void drawMouseArrow(uint8_t* pixels, int pitch, int x, int y) {
   for (int row = 0; row < 16; ++row) {
     const int py = y + row;
@@ -123,6 +154,10 @@ bool SdlWindow::videoAvailable() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's surface is plain memory the X server copies; asking whether OpenGL would be
+  // faster loads the whole OpenGL stack (tens of MB, a tenth of a second) for a 320 x 200 picture
+  // that changes a few times a second.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // With neither an X nor a Wayland display only the console's own can show a window; trying the
   // others would only print their complaints.
   if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -144,7 +179,6 @@ bool SdlWindow::videoAvailable() {
 bool SdlWindow::open() {
   if (window_) return true;
   if (!videoAvailable()) return false;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   int scale = 3;
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
@@ -154,26 +188,13 @@ bool SdlWindow::open() {
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              LogicalWidth * scale, LogicalHeight * scale,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (window_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_) {
-    SDL_RenderSetLogicalSize(renderer_, LogicalWidth, LogicalHeight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 Display::Width, Display::Height);
-  }
-  indexed_ = SDL_CreateRGBSurfaceWithFormat(0, Display::Width, Display::Height, 8,
-                                            SDL_PIXELFORMAT_INDEX8);
-  argb_ = SDL_CreateRGBSurfaceWithFormat(0, Display::Width, Display::Height, 32,
-                                         SDL_PIXELFORMAT_ARGB8888);
-  if (!window_ || !renderer_ || !texture_ || !indexed_ || !argb_) {
-    close();
-    return false;
-  }
+  if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, LogicalWidth, LogicalHeight);
-  palette_.assign(256, SDL_Color{0, 0, 0, 255});
-  SDL_SetPaletteColors(indexed_->format->palette, palette_.data(), 0, 256);
+  shownPixels_.assign(Display::Width * Display::Height, 0);
+  nextPixels_ = shownPixels_;
+  shownPalette_.assign(256, Rgb{0, 0, 0});
+  nextPalette_ = shownPalette_;
+  shownWidth_ = shownHeight_ = 0;
   dirty_ = true;
   return true;
 }
@@ -194,18 +215,14 @@ void SdlWindow::hide() {
 }
 
 void SdlWindow::close() {
-  if (argb_) SDL_FreeSurface(argb_);
-  if (indexed_) SDL_FreeSurface(indexed_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
-  argb_ = indexed_ = nullptr;
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   shown_ = false;
   keys_.clear();
-  buttons_ = pressedSinceRead_ = 0;
+  buttons_ = kept_ = reported_ = 0;
+  passRead_ = false;
   if (textInput_) setTextInput(false);
   if (videoState_ > 0) SDL_ShowCursor(SDL_ENABLE);
 }
@@ -215,10 +232,20 @@ void SdlWindow::queueKey(std::string key) {
   keys_.push_back(std::move(key));
 }
 
-void SdlWindow::updateMouse(int logicalX, int logicalY) {
-  // Positions arrive in logical units (320 x 240); the letterbox bars count as the nearest edge.
-  mouseX_ = std::clamp(logicalX, 0, LogicalWidth - 1);
-  mouseY_ = std::clamp(logicalY, 0, LogicalHeight - 1) * Display::Height / LogicalHeight;
+void SdlWindow::updateMouse(int windowX, int windowY) {
+  // The letterbox bars count as the nearest edge.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const SDL_Rect r = pictureRect(w, h);
+  if (r.w <= 0 || r.h <= 0) return;
+  mouseX_ = std::clamp((windowX - r.x) * Display::Width / r.w, 0, Display::Width - 1);
+  mouseY_ = std::clamp((windowY - r.y) * Display::Height / r.h, 0, Display::Height - 1);
+}
+
+void SdlWindow::toggleFullscreen() {
+  const Uint32 full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full == SDL_WINDOW_FULLSCREEN_DESKTOP ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty_ = true;
 }
 
 void SdlWindow::handle(const SDL_Event& e) {
@@ -227,18 +254,22 @@ void SdlWindow::handle(const SDL_Event& e) {
       closeRequested_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
-      else dirty_ = true;  // exposed, resized, shown, restored: draw it again
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+        // What the window held may be lost or of another size: draw all of it again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: dirty_ = true; break;
+        default: break;
+      }
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
       if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
-        if (!e.key.repeat && window_) {
-          const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                            SDL_WINDOW_FULLSCREEN_DESKTOP;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          dirty_ = true;
-        }
+        if (!e.key.repeat && window_) toggleFullscreen();
         break;
       }
       queueKey(dosKeyFromSdl(k.sym, k.mod, textInput_));
@@ -272,7 +303,8 @@ void SdlWindow::handle(const SDL_Event& e) {
       else if (e.button.button == SDL_BUTTON_MIDDLE) bit = 4;
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         buttons_ |= bit;
-        pressedSinceRead_ |= bit;
+        kept_ |= bit;
+        reported_ &= ~bit;
       } else {
         buttons_ &= ~bit;
       }
@@ -322,12 +354,28 @@ void SdlWindow::setTextInput(bool on) {
 }
 
 MouseState SdlWindow::mouse() {
-  MouseState m;
-  m.x = mouseX_ * 2;
-  m.y = mouseY_;
-  m.buttons = buttons_ | pressedSinceRead_;
-  pressedSinceRead_ = 0;
-  return m;
+  // A program that never reads the keys still sees the mouse move on, and a kept press end.
+  constexpr double LongestPassSeconds = 0.1;
+  const double now = monotonicSeconds();
+  if (passRead_ && now - passReadAt_ >= LongestPassSeconds) mousePassEnded();
+  if (!passRead_) {
+    // The reads of one pass all answer what the first one saw: a program that takes the
+    // position from one read and the buttons from the next must not get a press from after a
+    // move with the place from before it.
+    passRead_ = true;
+    passReadAt_ = now;
+    passMouse_.x = mouseX_ * 2;
+    passMouse_.y = mouseY_;
+    passMouse_.buttons = buttons_ | kept_;
+    reported_ = kept_;
+  }
+  return passMouse_;
+}
+
+void SdlWindow::mousePassEnded() {
+  kept_ &= ~reported_;
+  reported_ = 0;
+  passRead_ = false;
 }
 
 void SdlWindow::setCursorVisible(bool visible) {
@@ -342,38 +390,137 @@ bool SdlWindow::changed(const Display& display) const {
   return cursorVisible_ && (mouseX_ != presentedCursorX_ || mouseY_ != presentedCursorY_);
 }
 
+namespace {
+
+// a + (b - a) * weight / 256 in each of the four bytes.
+inline uint32_t blend(uint32_t a, uint32_t b, int weight) {
+  if (weight == 0) return a;
+  const uint32_t w = static_cast<uint32_t>(weight), v = 256 - w;
+  const uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+}  // namespace
+
+void SdlWindow::draw(SDL_Surface* surface, bool whole, int x0, int y0, int x1, int y1) {
+  SDL_Surface* target = surface->format->BytesPerPixel == 4 ? surface : nullptr;
+  if (!target) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!staging_) return;
+    }
+    target = staging_;
+  }
+  if (whole || surfaceFormat_ != target->format->format) {
+    surfaceFormat_ = target->format->format;
+    surfaceColors_.resize(256);
+    for (size_t i = 0; i < 256; ++i)
+      surfaceColors_[i] = SDL_MapRGB(target->format, shownPalette_[i].r, shownPalette_[i].g, shownPalette_[i].b);
+  }
+  const SDL_Rect& r = picture_;
+  // The target pixels whose taps reach into the source rectangle.
+  auto firstOut = [](const std::vector<ScaleTap>& taps, int s) {
+    return static_cast<int>(std::lower_bound(taps.begin(), taps.end(), s,
+                                             [](const ScaleTap& t, int v) { return t.first + 1 < v; }) -
+                            taps.begin());
+  };
+  auto endOut = [](const std::vector<ScaleTap>& taps, int s) {
+    return static_cast<int>(std::lower_bound(taps.begin(), taps.end(), s,
+                                             [](const ScaleTap& t, int v) { return t.first < v; }) -
+                            taps.begin());
+  };
+  const int ox0 = whole ? 0 : firstOut(columns_, x0), ox1 = whole ? r.w : endOut(columns_, x1);
+  const int oy0 = whole ? 0 : firstOut(rows_, y0), oy1 = whole ? r.h : endOut(rows_, y1);
+
+  if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  const uint8_t* src = shownPixels_.data();
+  uint8_t* base = static_cast<uint8_t*>(target->pixels);
+  rowBuffer_.resize(static_cast<size_t>(std::max(r.w, 1)));
+  const uint32_t* colors = surfaceColors_.data();
+  int lastRow = -1;
+  uint32_t* lastOut = nullptr;
+  for (int oy = oy0; oy < oy1; ++oy) {
+    const ScaleTap ty = rows_[static_cast<size_t>(oy)];
+    uint32_t* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + oy) * target->pitch) + r.x;
+    if (ty.weight == 0 && ty.first == lastRow && lastOut) {
+      std::memcpy(out + ox0, lastOut + ox0, static_cast<size_t>(ox1 - ox0) * 4);
+      continue;
+    }
+    const uint8_t* a = src + ty.first * Display::Width;
+    const uint8_t* b = src + std::min(ty.first + 1, Display::Height - 1) * Display::Width;
+    for (int ox = ox0; ox < ox1; ++ox) {
+      const ScaleTap tx = columns_[static_cast<size_t>(ox)];
+      const int x2 = std::min(tx.first + 1, Display::Width - 1);
+      uint32_t top = blend(colors[a[tx.first]], colors[a[x2]], tx.weight);
+      if (ty.weight) top = blend(top, blend(colors[b[tx.first]], colors[b[x2]], tx.weight), ty.weight);
+      out[ox] = top;
+    }
+    lastRow = ty.weight == 0 ? ty.first : -1;
+    lastOut = ty.weight == 0 ? out : nullptr;
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (target != surface) {
+    SDL_Rect area{r.x + ox0, r.y + oy0, ox1 - ox0, oy1 - oy0};
+    if (whole) area = SDL_Rect{0, 0, surface->w, surface->h};
+    SDL_BlitSurface(staging_, &area, surface, &area);
+  }
+  SDL_Rect update{r.x + ox0, r.y + oy0, ox1 - ox0, oy1 - oy0};
+  if (whole) update = SDL_Rect{0, 0, surface->w, surface->h};
+  if (update.w > 0 && update.h > 0) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
+}
+
 void SdlWindow::present(const Display& display) {
   if (!window_ || !shown_) return;
-  bool paletteChanged = false;
-  for (int i = 0; i < 256; ++i) {
-    const Rgb c = display.shownColor(i);
-    SDL_Color& p = palette_[static_cast<size_t>(i)];
-    if (p.r != c.r || p.g != c.g || p.b != c.b) {
-      p = SDL_Color{c.r, c.g, c.b, 255};
-      paletteChanged = true;
-    }
-  }
-  if (paletteChanged) SDL_SetPaletteColors(indexed_->format->palette, palette_.data(), 0, 256);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
 
-  uint8_t* pixels = static_cast<uint8_t*>(indexed_->pixels);
-  const uint8_t* frame = display.framebuffer();
-  for (int y = 0; y < Display::Height; ++y)
-    std::memcpy(pixels + y * indexed_->pitch, frame + y * Display::Width, Display::Width);
-  if (cursorVisible_) drawMouseArrow(pixels, indexed_->pitch, mouseX_, mouseY_);
+  for (int i = 0; i < 256; ++i) nextPalette_[static_cast<size_t>(i)] = display.shownColor(i);
+  std::memcpy(nextPixels_.data(), display.framebuffer(), nextPixels_.size());
+  if (cursorVisible_) drawMouseArrow(nextPixels_.data(), Display::Width, mouseX_, mouseY_);
 
-  SDL_BlitSurface(indexed_, nullptr, argb_, nullptr);
-  SDL_UpdateTexture(texture_, nullptr, argb_->pixels, argb_->pitch);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect picture{0, 0, LogicalWidth, LogicalHeight};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
-
-  dirty_ = false;
   presentedGeneration_ = display.generation();
   presentedCursor_ = cursorVisible_;
   presentedCursorX_ = mouseX_;
   presentedCursorY_ = mouseY_;
+
+  const bool resized = surface->w != shownWidth_ || surface->h != shownHeight_;
+  const bool recoloured = !std::equal(nextPalette_.begin(), nextPalette_.end(), shownPalette_.begin(),
+                                      [](const Rgb& a, const Rgb& b) {
+                                        return a.r == b.r && a.g == b.g && a.b == b.b;
+                                      });
+  const bool whole = dirty_ || resized || recoloured;
+  // The rows and columns that differ from what the window shows.
+  int x0 = Display::Width, x1 = 0, y0 = Display::Height, y1 = 0;
+  if (!whole) {
+    for (int y = 0; y < Display::Height; ++y) {
+      const uint8_t* a = nextPixels_.data() + y * Display::Width;
+      const uint8_t* b = shownPixels_.data() + y * Display::Width;
+      if (std::memcmp(a, b, Display::Width) == 0) continue;
+      int l = 0, h = Display::Width;
+      while (a[l] == b[l]) ++l;
+      while (a[h - 1] == b[h - 1]) --h;
+      x0 = std::min(x0, l);
+      x1 = std::max(x1, h);
+      y0 = std::min(y0, y);
+      y1 = y + 1;
+    }
+    if (y1 == 0) return;  // the very picture the window shows
+  }
+  shownPixels_.swap(nextPixels_);
+  shownPalette_.swap(nextPalette_);
+  if (resized) {
+    picture_ = pictureRect(surface->w, surface->h);
+    columns_ = areaScaleTaps(Display::Width, picture_.w);
+    rows_ = areaScaleTaps(Display::Height, picture_.h);
+    shownWidth_ = surface->w;
+    shownHeight_ = surface->h;
+  }
+  draw(surface, whole, x0, y0, x1, y1);
+  dirty_ = false;
+  ++presents_;
   lastPresent_ = monotonicSeconds();
 }
 

@@ -1,5 +1,6 @@
-// The window that shows the graphics modes: the 320 x 200 screen at 4:3, nearest-neighbour,
-// letterboxed in a resizable window; keys and the mouse from it.
+// The window that shows the graphics modes: the 320 x 200 screen at 4:3, letterboxed in a
+// resizable window, drawn by the processor straight into the window's own surface (no OpenGL);
+// keys and the mouse from it.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +22,20 @@ std::string dosKeyFromSdl(SDL_Keycode sym, uint16_t mod, bool textInput);
 // The mouse driver's arrow, drawn over a 320 x 200 picture of colour numbers with its hot spot at
 // (x, y): screen mask AND, cursor mask XOR (colour 15), clipped at the edges.
 void drawMouseArrow(uint8_t* pixels, int pitch, int x, int y);
+
+// How one axis of the picture is scaled: target pixel i shows source pixel `first`, blended
+// towards `first + 1` by weight/256, the share of the target pixel that the next source pixel
+// covers. So every source pixel is a block of the same size at any scale, where nearest-
+// neighbour would make some rows of 200 three pixels high and others four; a block's edge that
+// falls inside a target pixel gives one soft pixel there.
+struct ScaleTap {
+  int first = 0;
+  int weight = 0;  // 0..255
+};
+std::vector<ScaleTap> areaScaleTaps(int sourceSize, int targetSize);
+
+// Where the 4:3 picture stands in a window of this size: as large as fits, in the middle.
+SDL_Rect pictureRect(int windowWidth, int windowHeight);
 
 class SdlWindow {
  public:
@@ -58,39 +73,61 @@ class SdlWindow {
   MouseState mouse();
   void setCursorVisible(bool visible);
 
-  // Shows the display now.
+  // Shows the display now, unless the picture (pixels, palette, mouse cursor, window size) is the
+  // one shown already.
   void present(const Display& display);
-  // Something changed since the last present: the display, the cursor, the window.
+  // Something may have changed since the last present: the display, the cursor, the window.
   bool changed(const Display& display) const;
   // Seconds (monotonic) of the last present.
   double lastPresent() const { return lastPresent_; }
+  // How many times the window was really drawn.
+  uint64_t presents() const { return presents_; }
+  // The program's pass over its input ended (it reads the keys again). The mouse reads of one
+  // pass answer alike, what the window knew at the first of them; a press stays in the reads
+  // until a pass has seen it, however short it was, and after that shows while it is held.
+  void mousePassEnded();
 
  private:
   void handle(const SDL_Event& e);
   void queueKey(std::string key);
-  void updateMouse(int logicalX, int logicalY);
+  void updateMouse(int windowX, int windowY);
+  void toggleFullscreen();
+  // Draws the source rectangle [x0, x1) x [y0, y1) of shownPixels_ into the window's surface; the
+  // whole surface (bars included) when whole.
+  void draw(SDL_Surface* surface, bool whole, int x0, int y0, int x1, int y1);
 
   std::string title_;
   int videoState_ = 0;  // 0 not tried, 1 available, -1 not available
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Surface* indexed_ = nullptr;
-  SDL_Surface* argb_ = nullptr;
   bool shown_ = false;
   bool closeRequested_ = false;
   bool textInput_ = false;
   std::deque<std::string> keys_;
   int mouseX_ = 160, mouseY_ = 100;  // picture pixels
-  int buttons_ = 0;
-  int pressedSinceRead_ = 0;  // a click between two reads is still seen by the next one
+  int buttons_ = 0;     // held now
+  int kept_ = 0;        // pressed since the last pass ended: reported even when let go
+  int reported_ = 0;    // of kept_, those the reads of this pass report
+  bool passRead_ = false;  // the pass has read the mouse: its reads answer passMouse_
+  double passReadAt_ = 0;
+  MouseState passMouse_;
   bool cursorVisible_ = false;
-  bool dirty_ = true;
+  bool dirty_ = true;  // the window needs drawing whatever it shows (exposed, resized)
   uint64_t presentedGeneration_ = 0;
   int presentedCursorX_ = -1, presentedCursorY_ = -1;
   bool presentedCursor_ = false;
   double lastPresent_ = 0;
-  std::vector<SDL_Color> palette_;
+  uint64_t presents_ = 0;
+
+  // The picture last drawn: colour numbers with the cursor over them, and the colours.
+  std::vector<uint8_t> shownPixels_, nextPixels_;
+  std::vector<Rgb> shownPalette_, nextPalette_;
+  std::vector<uint32_t> surfaceColors_;  // shownPalette_ in the surface's pixel format
+  uint32_t surfaceFormat_ = 0;
+  int shownWidth_ = 0, shownHeight_ = 0;  // the surface size it was drawn at
+  SDL_Rect picture_{};
+  std::vector<ScaleTap> columns_, rows_;
+  SDL_Surface* staging_ = nullptr;  // for a window surface of another depth than 32 bits
+  std::vector<uint32_t> rowBuffer_;
 };
 
 }  // namespace pc

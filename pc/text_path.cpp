@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/keys.h"
+
 namespace pc {
 
 // ================================================================================================
@@ -192,15 +194,15 @@ void AnsiTextSink::reclaim() {
 // ================================================================================================
 
 bool LineEditor::key(const std::string& key) {
-  if (key == "\r") {
+  if (key == keys::Enter) {
     if (echo_) display_.newLine();
     return true;
   }
-  if (key == "\b") {
+  if (key == keys::Backspace) {
     eraseLast();
     return false;
   }
-  if (key == "\x1b") {
+  if (key == keys::Esc) {
     while (!text_.empty()) eraseLast();
     return false;
   }

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libfluidsynth-dev libpng-dev timgm6mb-soundfont
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick evilwm libxdamage-dev libxtst-dev tmux
 )
 
 missing=()

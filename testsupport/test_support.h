@@ -3,18 +3,20 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "pc/failure.h"
+#include "testsupport/scratch_directory.h"
 
 namespace testsupport {
 
@@ -98,25 +100,40 @@ inline std::vector<std::string> crlfLines(const std::string& bytes) {
   return lines;
 }
 
-// A test that runs in a fresh directory of its own, made current for it and removed afterwards.
+// A test that runs in a fresh directory of its own (dir_), made current for it and removed
+// afterwards; old_ is the directory the test started in.
 class ScratchDirectoryTest : public ::testing::Test {
  protected:
+  ScratchDirectoryTest() = default;
+  // The directory named by `label` rather than by the test (for tests that show its path on a
+  // screen), and its subdirectory `current` made current instead of it, so that the traces and
+  // snapshots kept in dir_ lie beside the directory under test.
+  ScratchDirectoryTest(std::string label, std::string current)
+      : label_(std::move(label)), current_(std::move(current)) {}
+
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vek_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    if (label_.empty()) {
+      const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      label_ = std::string(info->test_suite_name()) + "_" + info->name();
+    }
+    scratch_.emplace(label_);
+    dir_ = scratch_->path();
+    workDir_ = dir_ / current_;
+    std::filesystem::create_directories(workDir_);
     old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(workDir_);
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
 
   std::filesystem::path dir_, old_;
+  std::filesystem::path workDir_;  // the current directory: dir_, or the subdirectory asked for
+
+ private:
+  std::string label_, current_;
+  std::optional<ScratchDirectory> scratch_;
 };
 
 }  // namespace testsupport

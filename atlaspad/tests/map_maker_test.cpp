@@ -16,6 +16,7 @@
 #include "formats/map_file.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +94,7 @@ TEST_F(MapMaker, WritesTheMapFileThatTheEngineReads) {
   formats::readMapFile(in, map);
   EXPECT_EQ(map, atlaspad::parseMapSource(kSource).map);
   EXPECT_EQ(map.mapTiles(19, 5), 2);
-  EXPECT_EQ(formats::trimRight(map.mapExits(4).exitMapFile), "east.map");
+  EXPECT_EQ(pc::trimRight(map.mapExits(4).exitMapFile), "east.map");
   EXPECT_EQ(files(), std::vector<std::string>({"field.map", "field.txt"}));
 }
 

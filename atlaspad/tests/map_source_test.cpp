@@ -8,6 +8,7 @@
 
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
+#include "pc/text.h"
 
 namespace {
 
@@ -73,16 +74,16 @@ TEST(MapSource, ReadsEveryPartOfTheMap) {
   EXPECT_EQ(m.mapExits(1).exitKind, 0);
   EXPECT_EQ(m.mapExits(1).exitMapFile, std::string(50, ' '));
   EXPECT_EQ(m.mapExits(2).exitKind, 1);
-  EXPECT_EQ(formats::trimRight(m.mapExits(2).exitMapFile), "meadow.map");
+  EXPECT_EQ(pc::trimRight(m.mapExits(2).exitMapFile), "meadow.map");
   EXPECT_EQ(m.mapExits(3).exitKind, 7);
   EXPECT_EQ(m.mapExits(4).exitMapFile, formats::fixedWidth("deep forest.map", 50));
   EXPECT_EQ(m.mapExits(4).exitDestX, 1);
   EXPECT_EQ(m.mapExits(4).exitDestY, 6);
 
-  EXPECT_EQ(formats::trimRight(m.warpPoints(1).warpMapFile), "");
+  EXPECT_EQ(pc::trimRight(m.warpPoints(1).warpMapFile), "");
   EXPECT_EQ(m.warpPoints(1).warpX, 0);
   const formats::WarpPoint& w = m.warpPoints(2);
-  EXPECT_EQ(formats::trimRight(w.warpMapFile), "cave.map");
+  EXPECT_EQ(pc::trimRight(w.warpMapFile), "cave.map");
   EXPECT_EQ(std::vector<int>({w.warpX, w.warpY, w.warpDestX, w.warpDestY}),
             std::vector<int>({10, 11, 3, 4}));
 
@@ -147,7 +148,7 @@ TEST(MapSource, AnOffendingWordIsQuotedShort) {
 TEST(MapSource, WhatIsLeftOutIsZeroOrEmpty) {
   std::string tilesOnly = "tiles\n";
   for (int r = 0; r < 12; ++r) tilesOnly += "11111111111111111111\n";
-  for (const std::string source : {tilesOnly, "\xEF\xBB\xBF# saved with a BOM\r\n" + tilesOnly}) {
+  for (const std::string& source : {tilesOnly, "\xEF\xBB\xBF# saved with a BOM\r\n" + tilesOnly}) {
     const MapData m = parsed(source);
     formats::TextReader in(formats::mapFileBytes(m));
     MapData read;

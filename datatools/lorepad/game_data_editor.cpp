@@ -62,7 +62,7 @@ void createTileList(GameDataEditor& ed) {
   printLine(ed, "You must create it now.");
   askTileFileNames(ed);
   std::string bytes;
-  for (int n = 1; n <= 10; ++n) formats::writeTextLine(bytes, ed.tileFiles(n));
+  for (int n = 1; n <= formats::TileCount; ++n) formats::writeTextLine(bytes, ed.tileFiles(n));
   // A run that fails half-way leaves no half-written list behind.
   ed.machine.dos().writeFileReplacing("tile.lst", bytes);
 }
@@ -115,7 +115,7 @@ void runGameDataEditor(pc::Machine& machine) {
 
 void askTileFileNames(GameDataEditor& ed) {
   printLine(ed, "Please type in the tiles for tile.lst");
-  for (int n = 1; n <= 10; ++n) {
+  for (int n = 1; n <= formats::TileCount; ++n) {
     ed.machine.dos().runCommand("dir *.vtl /w /p");
     printLine(ed, "What is the tile file for no." + std::to_string(n) + "?");
     ed.tileFiles(n) = formats::readTypedAnswer(ed.console, "", true, AnswerKind::Text);
@@ -144,37 +144,37 @@ void editGameData(GameDataEditor& ed) {
   d.newLine();
   d.newLine();
   printLine(ed, "Player Level Editor");
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= formats::LevelCount; ++level) {
     printLine(ed, "Level:" + formats::screenNumber(level));
     a.levelMaxHp(level) = numberAnswer(ed, "Players MAX HP");
     a.levelStrength(level) = numberAnswer(ed, "Players Strength");
     a.levelAgility(level) = numberAnswer(ed, "Players Aglility");
     a.levelVitality(level) = numberAnswer(ed, "Players Guard");
-    // There is no level after the tenth, so its experience is never asked and stays 0.
-    if (level != 10) a.levelExpToNext(level) = numberAnswer(ed, "Experience Needed for Next Level");
+    // There is no level after the last, so its experience is never asked and stays 0.
+    if (level != formats::LevelCount) a.levelExpToNext(level) = numberAnswer(ed, "Experience Needed for Next Level");
   }
 
   d.newLine();
   a.currencyName = textAnswer(ed, "Please type in the name of the game's currency (eg. gold, gil)");
 
-  askRows(ed, "Item Editor", "item #", 6, [&](int i) {
+  askRows(ed, "Item Editor", "item #", formats::ItemCount, [&](int i) {
     a.items(i).itemName = textAnswer(ed, "Name of Item");
     printLine(ed, "Effet: 1 = heal 30 HP 2 = normal object");
     a.items(i).itemEffect = numberAnswer(ed);
   });
-  askRows(ed, "Weapon Editor", "Weapon #", 5, [&](int i) {
+  askRows(ed, "Weapon Editor", "Weapon #", formats::GearCount, [&](int i) {
     a.weapons(i).gearName = textAnswer(ed, "Name of Weapon");
     a.weapons(i).gearPower = numberAnswer(ed, "Attack power bonus");
   });
-  askRows(ed, "Armor Editor", "Armor #", 5, [&](int i) {
+  askRows(ed, "Armor Editor", "Armor #", formats::GearCount, [&](int i) {
     a.armors(i).gearName = textAnswer(ed, "Name of Armor");
     a.armors(i).gearPower = numberAnswer(ed, "Defense power bonus");
   });
-  askRows(ed, "Shield Editor", "Shield #", 5, [&](int i) {
+  askRows(ed, "Shield Editor", "Shield #", formats::GearCount, [&](int i) {
     a.shields(i).gearName = textAnswer(ed, "Name of Shield");
     a.shields(i).gearPower = numberAnswer(ed, "Defense power bonus");
   });
-  askRows(ed, "Monster Editor", "Monster #", 10, [&](int i) {
+  askRows(ed, "Monster Editor", "Monster #", formats::MonsterCount, [&](int i) {
     auto& m = a.monsters(i);
     m.monsterName = textAnswer(ed, "Name of Monster");
     m.monsterHp = numberAnswer(ed, "Monster's Health");

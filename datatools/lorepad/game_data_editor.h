@@ -17,7 +17,7 @@ struct GameDataEditor {
 
   pc::Machine& machine;
   programs::MachineConsole console;
-  pc::Table<std::string> tileFiles{0, 10};
+  pc::Table<std::string> tileFiles{0, formats::TileCount};
   int checkingTileList = 0;
   int checkingGameData = 0;
   int lastErrorCode = 0;

@@ -7,14 +7,13 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/failure.h"
+#include "pc/waits.h"
 
 namespace lorepeek {
 
 namespace {
 
-const std::string EnterKey = "\r";
 constexpr double StartPauseSeconds = 3;
-constexpr double SecondsPerDay = 86400;
 
 // Runs one step under the viewer's failure handler. When the handler lets the program go on, it
 // goes on with whatever follows the step, as though the step had not been there.
@@ -57,44 +56,19 @@ void readValue(GameDataViewer& v, std::string& value) {
 
 void waitForEnter(GameDataViewer& v) {
   // Once the input has ended no Enter can come: the wait is passed over like any failed step.
-  guarded(v, [&] {
-    while (v.machine.inkey() != EnterKey) {
-    }
-  });
+  guarded(v, [&] { pc::waitForEnter(v.machine); });
 }
 
 // Waits until a key is pending and leaves it in the keyboard buffer: the next read receives it,
 // after the program's end the program that started it.
 void waitForKeyLeftPending(GameDataViewer& v) {
-  guarded(v, [&] {
-    while (!v.machine.keyWaiting()) {
-    }
-  });
+  guarded(v, [&] { pc::waitForKeyPending(v.machine); });
 }
 
 // The start pause: three seconds, or less when a key comes first; the key stays pending. Input
 // that has ended brings no key, and the pause lasts its whole time.
 void startPause(GameDataViewer& v) {
-  guarded(v, [&] {
-    const double start = v.machine.timer();
-    bool inputEnded = false;
-    for (;;) {
-      if (!inputEnded) {
-        try {
-          if (v.machine.keyWaiting()) break;
-        } catch (const pc::Failure& f) {
-          if (f.number != pc::failure::InputPastEndOfFile) throw;
-          inputEnded = true;
-        }
-      } else {
-        v.machine.idle();
-      }
-      double passed = v.machine.timer() - start;
-      // The clock counts from midnight; a pause that runs over midnight still lasts its time.
-      if (passed < 0) passed += SecondsPerDay;
-      if (passed >= StartPauseSeconds) break;
-    }
-  });
+  guarded(v, [&] { pc::pauseForOrUntilKey(v.machine, StartPauseSeconds); });
 }
 
 // The end of a screen: its wait line, the wait for Enter, the clearing of the screen.
@@ -131,7 +105,7 @@ void runGameDataViewer(pc::Machine& machine) {
   startPause(v);
 
   fileStep(v, [&] { v.file.emplace(machine.dos().readFile(
-      "game.vek", formats::textFileLimit(formats::GameDataFieldCount))); });
+      "game.vek", formats::textFileLimit(formats::GameDataLineCount))); });
   fileStep(v, [&] { v.magic = nextField(v); });
   checkGameDataMagic(v);
 
@@ -190,7 +164,7 @@ void showStartAndLevelPages(GameDataViewer& v) {
   readValue(v, startY);
   printLine(v, "Player's Starting X coordinate: " + startX);
   printLine(v, "Player's Starting Y coordinate: " + startY);
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= formats::LevelCount; ++level) {
     if (beginsScreen(level)) endScreen(v, "Press Enter to Continue Reading the File");
     readValue(v, levelMaxHp);
     readValue(v, levelStrength);
@@ -202,15 +176,15 @@ void showStartAndLevelPages(GameDataViewer& v) {
     printLine(v, "Player's Strength: " + levelStrength + onLevel);
     printLine(v, "Player's Agility: " + levelAgility + onLevel);
     printLine(v, "Player's Vitality: " + levelVitality + onLevel);
-    // There is no level after the tenth: its experience is not shown here.
-    if (level <= 9) {
+    // There is no level after the last: its experience is not shown here.
+    if (level < formats::LevelCount) {
       readValue(v, levelExpToNext);
       printLine(v, "Experience needed for player to reach level" + screenNumber(level + 1) +
                        "is " + levelExpToNext);
     }
   }
   endScreen(v, "Press Enter to View the rest of the file");
-  // Level 10's experience: read past, never decoded or shown.
+  // The last level's experience: read past, never decoded or shown.
   fileStep(v, [&] { nextField(v); });
 }
 
@@ -219,7 +193,7 @@ void showCurrencyAndItemPages(GameDataViewer& v) {
   readValue(v, currencyName);
   printLine(v, "The game's currency is " + currencyName);
   endScreen(v, "Press Enter to View the Rest of The file");
-  for (int item = 1; item <= 6; ++item) {
+  for (int item = 1; item <= formats::ItemCount; ++item) {
     readValue(v, itemName);
     readValue(v, itemEffect);
     printLine(v, "Item number" + screenNumber(item) + " is called " + itemName);
@@ -239,7 +213,7 @@ namespace {
 // texts of its own, so a kind that the file no longer reaches shows empty values.
 void showGearPage(GameDataViewer& v, std::string_view rowLabel, std::string_view powerWords) {
   std::string gearName, gearPower;
-  for (int row = 1; row <= 5; ++row) {
+  for (int row = 1; row <= formats::GearCount; ++row) {
     readValue(v, gearName);
     readValue(v, gearPower);
     printLine(v, std::string(rowLabel) + screenNumber(row) + " is called " + gearName);
@@ -259,7 +233,7 @@ void showGearPages(GameDataViewer& v) {
 void showMonsterPagesAndStartMap(GameDataViewer& v) {
   std::string monsterName, monsterHp, monsterAttack, monsterDefense, monsterAgility;
   std::string monsterImageFile, startMapFile;
-  for (int monster = 1; monster <= 10; ++monster) {
+  for (int monster = 1; monster <= formats::MonsterCount; ++monster) {
     if (beginsScreen(monster)) endScreen(v, "Press Enter to Continue Reading the File");
     readValue(v, monsterName);
     readValue(v, monsterHp);

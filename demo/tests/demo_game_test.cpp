@@ -19,6 +19,7 @@
 #include "formats/text_rules.h"
 #include "pc/display.h"
 #include "pc/midi_file.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ using formats::MapData;
 const fs::path kGame = VEK_DEMO_GAME_DIR;
 
 std::string bytesOf(const std::string& name) {
-  const fs::path path = kGame / formats::trimRight(name);
+  const fs::path path = kGame / pc::trimRight(name);
   EXPECT_TRUE(fs::exists(path)) << path;
   return testsupport::readFileBytes(path);
 }
@@ -81,7 +82,7 @@ class DemoGame : public ::testing::Test {
       for (int d = 1; d <= 4; ++d) {
         const formats::MapExit& e = map.mapExits(d);
         if (e.exitKind != 1 && e.exitKind != 2) continue;
-        const std::string target = formats::trimRight(e.exitMapFile);
+        const std::string target = pc::trimRight(e.exitMapFile);
         reach(target);
         for (const Cell& from : edgeCells(map, d))
           arrivals_.push_back({target,
@@ -91,8 +92,8 @@ class DemoGame : public ::testing::Test {
       for (int w = 1; w <= 3; ++w) {
         const formats::WarpPoint& p = map.warpPoints(w);
         if (p.warpX == 0 && p.warpY == 0) continue;
-        reach(formats::trimRight(p.warpMapFile));
-        arrivals_.push_back({formats::trimRight(p.warpMapFile),
+        reach(pc::trimRight(p.warpMapFile));
+        arrivals_.push_back({pc::trimRight(p.warpMapFile),
                              {p.warpDestX, p.warpDestY},
                              name + " warp " + std::to_string(w)});
       }
@@ -202,11 +203,11 @@ TEST_F(DemoGame, MapsUseEveryKindOfEdgeAndAWarpThereAndBack) {
   bool thereAndBack = false;
   for (const auto& [name, map] : maps_)
     for (int w = 1; w <= 3; ++w) {
-      const std::string target = formats::trimRight(map.warpPoints(w).warpMapFile);
+      const std::string target = pc::trimRight(map.warpPoints(w).warpMapFile);
       if (target.empty() || !maps_.count(target)) continue;
       for (int v = 1; v <= 3; ++v)
         thereAndBack =
-            thereAndBack || formats::trimRight(maps_[target].warpPoints(v).warpMapFile) == name;
+            thereAndBack || pc::trimRight(maps_[target].warpPoints(v).warpMapFile) == name;
     }
   EXPECT_TRUE(thereAndBack);
 }
@@ -266,7 +267,7 @@ TEST_F(DemoGame, EventsOfEveryKindGiveWhatTheGameHolds) {
         EXPECT_NE(ev.eventParam1, ev.eventParam2) << name;
       }
       if (ev.eventKind == 4) {
-        EXPECT_FALSE(formats::trimRight(data_.items(ev.eventParam1).itemName).empty());
+        EXPECT_FALSE(pc::trimRight(data_.items(ev.eventParam1).itemName).empty());
       }
       if (ev.eventKind == 5) {
         const auto& table = ev.eventParam1 == 1   ? data_.weapons
@@ -275,7 +276,7 @@ TEST_F(DemoGame, EventsOfEveryKindGiveWhatTheGameHolds) {
         EXPECT_GT(table(ev.eventParam2).gearPower, 0) << name;
         // The message names what the player gets.
         EXPECT_NE(map.eventTexts(ev.eventTextIndex)
-                      .find(formats::trimRight(table(ev.eventParam2).gearName)),
+                      .find(pc::trimRight(table(ev.eventParam2).gearName)),
                   std::string::npos)
             << name;
       }
@@ -462,7 +463,7 @@ TEST_F(DemoGame, TheWayThroughTheGameMakesAHeroWhoBeatsEveryMonsterStrikingSecon
 std::vector<std::string> windowRows(const std::string& text) {
   std::vector<std::string> rows;
   for (size_t at = 0; at < std::max<size_t>(text.size(), 1); at += 40)
-    rows.push_back(formats::trimRight(text.substr(at, 40)));
+    rows.push_back(pc::trimRight(text.substr(at, 40)));
   return rows;
 }
 
@@ -471,7 +472,7 @@ bool showing(const pc::Display& d, const std::vector<std::string>& rows) {
   for (int top = 21; top + static_cast<int>(rows.size()) - 1 <= 24; ++top) {
     bool all = true;
     for (size_t i = 0; i < rows.size(); ++i)
-      all = all && formats::trimRight(d.rowText(top + static_cast<int>(i))) == rows[i];
+      all = all && pc::trimRight(d.rowText(top + static_cast<int>(i))) == rows[i];
     if (all) return true;
   }
   return false;

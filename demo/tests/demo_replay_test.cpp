@@ -21,8 +21,8 @@ using testsupport::splitLines;
 class DemoReplay : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("demo_replay_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    scratch_.emplace("demo_replay");
+    dir_ = scratch_->path();
     fs::create_directories(dir_ / "snaps");
     fs::copy(VEK_DEMO_GAME_DIR, dir_ / "game", fs::copy_options::recursive);
     const fs::path vek = fs::path(VEK_BIN_DIR) / "vek";
@@ -35,7 +35,7 @@ class DemoReplay : public ::testing::Test {
                                 (dir_ / "err.txt").string() + "'";
     status_ = std::system(command.c_str());
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
   // Row `row` (from 1) of a snapshot's text screen.
   static std::string row(const std::string& snap, int row) {
@@ -44,10 +44,12 @@ class DemoReplay : public ::testing::Test {
     return row <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row - 1)] : "";
   }
 
+  static std::optional<testsupport::ScratchDirectory> scratch_;
   static fs::path dir_;
   static int status_;
 };
 
+std::optional<testsupport::ScratchDirectory> DemoReplay::scratch_;
 fs::path DemoReplay::dir_;
 int DemoReplay::status_ = -1;
 

@@ -1,7 +1,6 @@
 #include "engine/tests/fixture_game.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -46,15 +45,6 @@ Picture decodeSnapshotPng(const std::string& png) {
     picture.pixels.push_back(
         pc::Rgb{uint8_t(image.rgb[i]), uint8_t(image.rgb[i + 1]), uint8_t(image.rgb[i + 2])});
   return picture;
-}
-
-fs::path freshDirectory() {
-  std::random_device seed;
-  std::mt19937 draw(seed());
-  for (;;) {
-    const fs::path dir = fs::temp_directory_path() / ("vek-fixture-" + std::to_string(draw()));
-    if (fs::create_directory(dir)) return dir;
-  }
 }
 
 formats::GameDataAnswers fixtureAnswers() {
@@ -159,13 +149,12 @@ formats::MapData fixtureMap(const std::string& song) {
 
 // ---- the fixture ----
 
-FixtureGame::FixtureGame() : answers(fixtureAnswers()), startDir_(fs::current_path()) {
-  rootDir_ = freshDirectory();
+FixtureGame::FixtureGame() : answers(fixtureAnswers()) {
   gameDir = rootDir_ / "game";
   outDir = rootDir_ / "out";
   fs::create_directory(gameDir);
   fs::create_directory(outDir);
-  fs::current_path(gameDir);
+  inGameDir_.emplace(gameDir);
 
   for (int t = 1; t <= 10; ++t) tileNames(t) = "tile" + std::to_string(t) + ".vtl";
   writeGameData();
@@ -182,12 +171,6 @@ FixtureGame::FixtureGame() : answers(fixtureAnswers()), startDir_(fs::current_pa
   write("second.map", formats::mapFileBytes(fixtureMap("cave.mid")));
   write("vekbios.vbf", introPictureBytes(introPictureValues()));
   write("egabios.vbf", "10,10\r\n300,190\r\n160,100\r\n");
-}
-
-FixtureGame::~FixtureGame() {
-  std::error_code ec;
-  fs::current_path(startDir_, ec);
-  fs::remove_all(rootDir_, ec);
 }
 
 void FixtureGame::writeGameData() const { write("game.vek", formats::gameDataFileBytes(answers)); }

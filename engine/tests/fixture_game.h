@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "formats/map_file.h"
 #include "pc/display.h"
 #include "pc/machine.h"
+#include "testsupport/scratch_directory.h"
 
 namespace engine::testing {
 
@@ -57,12 +59,9 @@ struct VekRun {
 };
 
 struct FixtureGame {
-  // Writes the whole game into a fresh directory and makes it the current directory.
+  // Writes the whole game into a fresh directory and makes it the current directory; at the
+  // end the directory the test started in comes back and the game's directory is removed.
   FixtureGame();
-  // Back to the directory the test started in; the game's directory is removed.
-  ~FixtureGame();
-  FixtureGame(const FixtureGame&) = delete;
-  FixtureGame& operator=(const FixtureGame&) = delete;
 
   // What game.vek and tile.lst are written from; change them and write again.
   formats::GameDataAnswers answers;
@@ -92,8 +91,8 @@ struct FixtureGame {
   std::filesystem::path gameDir, outDir;
 
  private:
-  std::filesystem::path startDir_;
-  std::filesystem::path rootDir_;
+  testsupport::ScratchDirectory rootDir_{"fixture"};
+  std::optional<testsupport::CurrentDirectory> inGameDir_;
 };
 
 // ---- the pieces of the game, for tests that write their own variants ----

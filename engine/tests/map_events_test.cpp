@@ -13,6 +13,7 @@
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace engine {
@@ -467,8 +468,8 @@ TEST(Encounters, ASpotOnAWarpCellFightsOnTheOldMapAndThenWarps) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(battlesIn(run), 1);
   EXPECT_EQ(run.state().player.playerGold, 1);
-  EXPECT_EQ(formats::trimRight(run.state().curMap), "second.map");
-  EXPECT_EQ(formats::trimRight(run.state().prevMap), "start.map");
+  EXPECT_EQ(pc::trimRight(run.state().curMap), "second.map");
+  EXPECT_EQ(pc::trimRight(run.state().prevMap), "start.map");
   EXPECT_EQ(run.state().player.playerX, 7);
   EXPECT_EQ(run.state().player.playerY, 7);
   // The battle's song, then the old map's song back, then the new map's.

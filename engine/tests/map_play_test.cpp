@@ -12,6 +12,7 @@
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace engine {
@@ -206,8 +207,8 @@ TEST(Edges, Kind1WrapsKind2JumpsAndAnyOtherKindIsClosed) {
       EXPECT_FALSE(run.traced("beep"));
       if (kind == 1 || kind == 2) {
         const int x = kind == 1 ? e.wrapX : 9, y = kind == 1 ? e.wrapY : 10;
-        EXPECT_EQ(formats::trimRight(s.curMap), "second.map");
-        EXPECT_EQ(formats::trimRight(s.prevMap), "start.map");
+        EXPECT_EQ(pc::trimRight(s.curMap), "second.map");
+        EXPECT_EQ(pc::trimRight(s.prevMap), "start.map");
         EXPECT_EQ(s.player.playerX, x);
         EXPECT_EQ(s.player.playerY, y);
         expectSpriteOn(after, x, y, 3);
@@ -234,8 +235,8 @@ TEST(Edges, ArrivingOnAWarpSpotWarpsInTheSamePass) {
 
   const VekRun run = game.run(NewGame + "key right\nsnap after\n");
   const EngineState& s = run.state();
-  EXPECT_EQ(formats::trimRight(s.curMap), "third.map");
-  EXPECT_EQ(formats::trimRight(s.prevMap), "second.map");
+  EXPECT_EQ(pc::trimRight(s.curMap), "third.map");
+  EXPECT_EQ(pc::trimRight(s.prevMap), "second.map");
   expectSpriteOn(run.snapPicture("after"), 2, 3, 4);
 }
 
@@ -262,8 +263,8 @@ TEST(WarpPoints, AChainGoesOnWithHigherNumbersOfTheNewMapAndLowerOnesInTheNextPa
   expectSpriteOn(run.snapPicture("chained"), 8, 8, 4);
   expectSpriteOn(run.snapPicture("next"), 2, 2, 5);
   const EngineState& s = run.state();
-  EXPECT_EQ(formats::trimRight(s.curMap), "fourth.map");
-  EXPECT_EQ(formats::trimRight(s.prevMap), "third.map");
+  EXPECT_EQ(pc::trimRight(s.curMap), "fourth.map");
+  EXPECT_EQ(pc::trimRight(s.prevMap), "third.map");
   EXPECT_EQ(s.player.playerX, 2);
   EXPECT_EQ(s.player.playerY, 2);
 }
@@ -292,7 +293,7 @@ TEST(MapSongs, NamesThatAgreeOnTwelveCharactersKeepTheSongOthersSwitchIt) {
     writeMap(game, "second.map", floorMap(3, c.second));
 
     const VekRun run = game.run(NewGame + "key right\nsnap after\n");
-    EXPECT_EQ(formats::trimRight(run.state().curMap), "second.map");
+    EXPECT_EQ(pc::trimRight(run.state().curMap), "second.map");
     const std::string first = std::string("song open ") + c.first;
     const std::string second = std::string("song open ") + c.second;
     const int opened = run.traceIndex(first);
@@ -326,7 +327,7 @@ TEST(MapSongs, SilentMapsGiveBackTheirHandlesToo) {
   writeMap(game, "fourth.map", floorMap(5, "town.mid"));
 
   const VekRun run = game.run(NewGame + "key right\n");
-  EXPECT_EQ(formats::trimRight(run.state().curMap), "fourth.map");
+  EXPECT_EQ(pc::trimRight(run.state().curMap), "fourth.map");
   std::vector<std::string> songs;
   const int menuFreed = run.traceIndexWith("song free options.mid");
   ASSERT_GE(menuFreed, 0);

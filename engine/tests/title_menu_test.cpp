@@ -10,6 +10,7 @@
 #include "formats/game_data_file.h"
 #include "formats/text_rules.h"
 #include "pc/dos.h"
+#include "pc/text.h"
 
 namespace engine {
 namespace {
@@ -387,7 +388,7 @@ TEST(OptionsMenu, ARestoreLeftWithoutAFileAsksTheNameForANewGame) {
   EXPECT_EQ(s.gameLoaded, No);
   EXPECT_EQ(s.player.playerName, "Zed         ");
   EXPECT_EQ(s.player.playerLevel, 1);
-  EXPECT_EQ(formats::trimRight(s.curMap), "start.map");
+  EXPECT_EQ(pc::trimRight(s.curMap), "start.map");
 }
 
 TEST(OptionsMenu, ARestoredGameStartsOnItsSavedMapWithItsSavedValues) {
@@ -413,7 +414,7 @@ TEST(OptionsMenu, ARestoredGameStartsOnItsSavedMapWithItsSavedValues) {
   const EngineState& s = run.state();
   EXPECT_TRUE(s.restoredFromMenu);
   EXPECT_EQ(s.gameLoaded, No);
-  EXPECT_EQ(formats::trimRight(s.curMap), "second.map");
+  EXPECT_EQ(pc::trimRight(s.curMap), "second.map");
   EXPECT_EQ(s.player.playerX, 7);
   EXPECT_EQ(s.player.playerY, 8);
   EXPECT_EQ(s.player.playerLevel, 3);

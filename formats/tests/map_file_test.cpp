@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace formats {
@@ -150,7 +151,7 @@ TEST(MapFile, CutsOrPadsExitAndWarpNamesTo50) {
   const MapData m = readBytes(join(f, "\r\n"));
   EXPECT_EQ(m.mapExits(1).exitMapFile, std::string(50, 'x'));
   EXPECT_EQ(m.warpPoints(1).warpMapFile, "w.map" + std::string(45, ' '));
-  EXPECT_EQ(trimRight(m.warpPoints(1).warpMapFile), "w.map");
+  EXPECT_EQ(pc::trimRight(m.warpPoints(1).warpMapFile), "w.map");
 }
 
 TEST(MapFile, RoundsNumberFieldsHalfToEven) {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace formats {
@@ -381,9 +382,7 @@ TEST(FixedWidth, CutsPadsAndTrims) {
   EXPECT_EQ(fixedWidth("Hero", 6), "Hero  ");
   EXPECT_EQ(fixedWidth("Bartholomew the Bold", 12), "Bartholomew ");
   EXPECT_EQ(fixedWidth("", 3), "   ");
-  EXPECT_EQ(trimRight("tile1.vtl   "), "tile1.vtl");
-  EXPECT_EQ(trimRight("  a b "), "  a b");
-  EXPECT_EQ(trimRight("   "), "");
+  EXPECT_EQ(pc::trimRight(fixedWidth("tile1.vtl", 12)), "tile1.vtl");
 }
 
 }  // namespace

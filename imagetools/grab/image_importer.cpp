@@ -10,24 +10,14 @@
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/failure.h"
+#include "pc/text.h"
+#include "pc/waits.h"
 
 namespace grab {
 
 namespace {
 
-const std::string EnterKey = "\r";
 constexpr int HighestColor = 15;
-
-void waitForEnter(pc::Machine& machine) {
-  while (machine.inkey() != EnterKey) {
-  }
-}
-
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // The picture's name from the tail, or asked for; empty when the user chose to end.
 std::string pictureName(pc::Machine& machine, const std::vector<std::string>& args) {
@@ -65,7 +55,7 @@ uint8_t askSolidFlag(pc::Machine& machine) {
   d.printLine("[S]olid");
   d.printLine("[W]alkable");
   for (;;) {
-    const std::string key = upperCase(machine.inkey());
+    const std::string key = pc::asciiUpperCase(machine.inkey());
     if (key == "S") return formats::SolidTileMark;
     if (key == "W") return formats::WalkableTileMark;
   }
@@ -115,13 +105,13 @@ void runImageImporter(pc::Machine& machine, const ImporterKind& kind,
   const formats::BsavePicture picture = formats::readBsavePicture(
       machine.dos().readFile(name, formats::BsaveLongestFile + 1));
   drawPicture(d, picture);
-  waitForEnter(machine);
+  pc::waitForEnter(machine);
 
   formats::ImageGrid grid(kind.width, kind.height);
   if (!takeImage(d, kind, grid)) {
     d.locate(4, 1);
     d.printLine("Error This image has more than the 16 colors.");
-    waitForEnter(machine);
+    pc::waitForEnter(machine);
     // Nothing was imported: the run failed, and a caller should be able to tell.
     pc::endProgram(1);
   }
@@ -131,7 +121,7 @@ void runImageImporter(pc::Machine& machine, const ImporterKind& kind,
   d.locate(kind.yesNoRow, 1);
   programs::MachineConsole console(machine);
   const std::string save = formats::readTypedAnswer(console, "(Y/N)", false, formats::AnswerKind::Text);
-  if (upperCase(save) == "N") return;
+  if (pc::asciiUpperCase(save) == "N") return;
 
   uint8_t solidFlag = formats::WalkableTileMark;
   if (kind.asksSolid) solidFlag = askSolidFlag(machine);

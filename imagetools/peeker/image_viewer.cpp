@@ -8,26 +8,16 @@
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "pc/failure.h"
+#include "pc/keys.h"
+#include "pc/waits.h"
 
 namespace peeker {
 
 namespace {
 
-const std::string EnterKey = "\r";
-const std::string EscKey = "\x1b";
-const std::string LeftKey("\0K", 2);
-const std::string RightKey("\0M", 2);
-const std::string UpKey("\0H", 2);
-const std::string DownKey("\0P", 2);
-
 constexpr int PreviewColumns = 20;
 constexpr int PreviewRows = 12;
 constexpr int BlockSize = formats::TileSize;
-
-void waitForEnter(pc::Machine& machine) {
-  while (machine.inkey() != EnterKey) {
-  }
-}
 
 // Screen pixel (x, y) takes grid element (x, y), so the image stands from pixel (1, 1) on and
 // pixel row 0 and column 0 are left as they are.
@@ -43,7 +33,7 @@ void showTile(ImageViewer& v) {
   d.locate(4, 1);
   d.printLine(v.solid ? "This tile is solid" : "This tile is not solid");
   d.print("Press Enter to Exit");
-  waitForEnter(v.machine);
+  pc::waitForEnter(v.machine);
 }
 
 void showMonsterImage(ImageViewer& v) {
@@ -52,7 +42,7 @@ void showMonsterImage(ImageViewer& v) {
   drawGrid(d, v.monsterPixels);
   d.locate(12, 1);
   d.print("Press Enter to Exit");
-  waitForEnter(v.machine);
+  pc::waitForEnter(v.machine);
 }
 
 void previewSprite(ImageViewer& v) {
@@ -75,17 +65,17 @@ void previewSprite(ImageViewer& v) {
     bool moved = false;
     while (!moved) {
       const std::string key = v.machine.inkey();
-      if (key == EscKey) return;
-      if (key == LeftKey && v.spriteCellX > 0) {
+      if (key == pc::keys::Esc) return;
+      if (key == pc::keys::Left && v.spriteCellX > 0) {
         --v.spriteCellX;
         moved = true;
-      } else if (key == RightKey && v.spriteCellX < PreviewColumns - 1) {
+      } else if (key == pc::keys::Right && v.spriteCellX < PreviewColumns - 1) {
         ++v.spriteCellX;
         moved = true;
-      } else if (key == UpKey && v.spriteCellY > 0) {
+      } else if (key == pc::keys::Up && v.spriteCellY > 0) {
         --v.spriteCellY;
         moved = true;
-      } else if (key == DownKey && v.spriteCellY < PreviewRows - 1) {
+      } else if (key == pc::keys::Down && v.spriteCellY < PreviewRows - 1) {
         ++v.spriteCellY;
         moved = true;
       }
@@ -99,7 +89,7 @@ void reportUnrecognisedFile(ImageViewer& v) {
                            "Either the file format is unsupported", "or the file is corrupt"})
     d.printLine(line);
   v.machine.beep();
-  waitForEnter(v.machine);
+  pc::waitForEnter(v.machine);
   // Nothing was shown: the run failed, and a caller should be able to tell.
   pc::endProgram(1);
 }

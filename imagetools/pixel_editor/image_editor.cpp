@@ -4,6 +4,8 @@
 
 #include "formats/text_rules.h"
 #include "pc/display.h"
+#include "pc/keys.h"
+#include "pc/text.h"
 
 namespace pixel_editor {
 
@@ -31,7 +33,7 @@ void printAt(pc::Display& d, int row, int column, std::string_view text) {
 // The colour a key selects, or -1 for any other key.
 int colorOfKey(const std::string& key) {
   if (key.size() != 1) return -1;
-  const char c = lowerCaseKey(key)[0];
+  const char c = pc::asciiLower(key[0]);
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
@@ -73,12 +75,6 @@ bool onGrid(const ImageEditor& ed) {
 }
 
 }  // namespace
-
-std::string lowerCaseKey(std::string key) {
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
 
 const EditorValues& celldrawValues() {
   static const EditorValues values{
@@ -185,7 +181,7 @@ bool runEditorPass(ImageEditor& ed) {
   }
   const int keyColor = colorOfKey(ed.pendingKey);
   if (keyColor >= 0) ed.currentColor = static_cast<int16_t>(keyColor);
-  return ed.pendingKey == "\x1b";
+  return ed.pendingKey == pc::keys::Esc;
 }
 
 void runImageEditor(ImageEditor& ed) {

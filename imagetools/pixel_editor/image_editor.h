@@ -83,9 +83,6 @@ void callMouseDriver(ImageEditor& editor, int service);
 MouseState readMouseState(pc::Machine& machine);
 void drawImageGrid(ImageEditor& editor);
 
-// Letters A to Z in lower case; everything else, extended keys included, as it is.
-std::string lowerCaseKey(std::string key);
-
 // Asks whether to save; answers true for "y", false for "n".
 bool askToSave(ImageEditor& editor);
 void saveTileOrSprite(ImageEditor& editor);

@@ -9,6 +9,7 @@
 #include "imagetools/pixel_editor/image_editor.h"
 #include "pc/display.h"
 #include "pc/dos.h"
+#include "pc/text.h"
 
 namespace pixel_editor {
 
@@ -19,7 +20,7 @@ constexpr int QuestionRow = 22;
 // Polls until one of the choices is pressed, letter case aside; every other key is passed over.
 char waitForChoice(ImageEditor& ed, std::string_view choices) {
   for (;;) {
-    const std::string key = lowerCaseKey(ed.machine.inkey());
+    const std::string key = pc::asciiLowerCase(ed.machine.inkey());
     if (key.size() == 1 && choices.find(key[0]) != std::string_view::npos) return key[0];
   }
 }

@@ -5,19 +5,14 @@
 #include "formats/typed_answer.h"
 #include "pc/display.h"
 #include "pc/dos.h"
+#include "pc/keys.h"
+#include "pc/text.h"
 
 namespace hubmenu {
 
 namespace {
 
-constexpr std::string_view EscKey = "\x1b";
 constexpr std::string_view NewGameKey = "1";
-
-std::string upperCased(std::string key) {
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
-}
 
 const ProgramEntry* entryFor(std::string_view key) {
   for (const ProgramEntry& entry : programTable)
@@ -94,7 +89,7 @@ void runManagerMenu(pc::Machine& machine) {
   ManagerMenu menu(machine);
   drawManagerMenu(menu);
   for (;;) {
-    menu.menuChoice = upperCased(machine.inkey());
+    menu.menuChoice = pc::asciiUpperCase(machine.inkey());
     if (menu.menuChoice == NewGameKey) {
       runNewGameDialogue(menu);
       return;
@@ -104,7 +99,7 @@ void runManagerMenu(pc::Machine& machine) {
       drawManagerMenu(menu);
       continue;
     }
-    if (menu.menuChoice == EscKey) return;
+    if (menu.menuChoice == pc::keys::Esc) return;
   }
 }
 

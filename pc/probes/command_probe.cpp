@@ -8,6 +8,7 @@
 
 #include "pc/dos.h"
 #include "pc/program.h"
+#include "pc/waits.h"
 
 int main(int argc, char** argv) {
   const char* statusFile = nullptr;
@@ -25,10 +26,7 @@ int main(int argc, char** argv) {
       [](pc::Machine& machine, const std::vector<std::string>& lines) {
         for (const std::string& line : lines) machine.dos().runCommand(line);
         machine.display().printLine("back");
-        std::string key;
-        while ((key = machine.inkey()).empty()) {
-        }
-        machine.display().printLine("key " + key);
+        machine.display().printLine("key " + pc::waitForKey(machine));
       });
   if (statusFile) std::ofstream(statusFile) << status << "\n";
   return status;

@@ -24,23 +24,18 @@ namespace {
 using testsupport::failureOf;
 using testsupport::hasShape;
 
-// A fresh current directory, a replay machine whose text output is kept, and the trace.
-class CommandScratch : public ::testing::Test {
+// A fresh current directory, a replay machine whose text output is kept, and the trace beside
+// the directory (the short label keeps the prompts within a line).
+class CommandScratch : public testsupport::ScratchDirectoryTest {
  protected:
+  CommandScratch() : ScratchDirectoryTest("cmd", "work") {}
   void SetUp() override {
-    char pattern[] = "/tmp/vek_cmd_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-    previous_ = fs::current_path();
-    fs::current_path(work_);
+    ScratchDirectoryTest::SetUp();
     start("");
   }
   void TearDown() override {
     machine_.reset();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
+    ScratchDirectoryTest::TearDown();
   }
 
   void start(const std::string& script) {
@@ -49,8 +44,8 @@ class CommandScratch : public ::testing::Test {
     pc::ReplayOptions options;
     options.programName = "command_test";
     options.scriptText = script;
-    options.snapDir = root_.string();
-    options.tracePath = (root_ / "trace.txt").string();
+    options.snapDir = dir_.string();
+    options.tracePath = (dir_ / "trace.txt").string();
     options.textOut = &out_;
     options.errorOut = &errors_;
     machine_ = std::make_unique<pc::Machine>(pc::makeReplayHost(options), "command_test");
@@ -59,7 +54,7 @@ class CommandScratch : public ::testing::Test {
   void run(const std::string& line) { machine_->dos().runCommand(line); }
 
   std::vector<std::string> lines() { return testsupport::splitLines(out_.str()); }
-  std::string trace() { return contents((root_ / "trace.txt").string()); }
+  std::string trace() { return contents((dir_ / "trace.txt").string()); }
 
   static void write(const std::string& name, const std::string& bytes) {
     testsupport::writeFileBytes(name, bytes);
@@ -70,7 +65,7 @@ class CommandScratch : public ::testing::Test {
     return testsupport::splitLines(contents("argv_probe.txt"));
   }
   std::vector<std::string> probeArgs(const std::vector<std::string>& args) {
-    std::vector<std::string> expected{"cwd " + work_.string(), "replay unset"};
+    std::vector<std::string> expected{"cwd " + workDir_.string(), "replay unset"};
     for (const std::string& a : args) expected.push_back("arg " + a);
     return expected;
   }
@@ -83,7 +78,6 @@ class CommandScratch : public ::testing::Test {
     return names;
   }
 
-  fs::path root_, work_, previous_;
   std::ostringstream out_, errors_;
   std::unique_ptr<pc::Machine> machine_;
 };
@@ -111,7 +105,7 @@ TEST_F(CommandScratch, DirListsWideAndLong) {
   std::vector<std::string> l = lines();
   ASSERT_EQ(l.size(), 6u);
   EXPECT_EQ(l[0], " Volume in drive C has no label");
-  EXPECT_EQ(l[1], " Directory of " + work_.string());
+  EXPECT_EQ(l[1], " Directory of " + workDir_.string());
   EXPECT_EQ(l[2], "");
   std::string wide;
   for (const std::string& n : shownOrder("*.vtl")) wide += n + std::string(15 - n.size(), ' ');
@@ -138,7 +132,7 @@ TEST_F(CommandScratch, DirListsWideAndLong) {
 TEST_F(CommandScratch, DirWithoutAMatchSaysFileNotFound) {
   run("dir *.bsv");
   EXPECT_EQ(lines(), (std::vector<std::string>{" Volume in drive C has no label",
-                                               " Directory of " + work_.string(), "",
+                                               " Directory of " + workDir_.string(), "",
                                                "File not found"}));
 }
 
@@ -253,9 +247,9 @@ TEST_F(CommandScratch, BatchFilesTakeTheirArguments) {
 TEST_F(CommandScratch, BatchFilesEchoUntilToldNotToAndStopAtTheEndMark) {
   write("show.BAT", std::string("echo hi\r\necho\r\necho off\r\necho\r\necho quiet\n\x1a" "echo after\r\n"));
   run("show.bat");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"", work_.string() + ">echo hi", "hi", "",
-                                               work_.string() + ">echo", "ECHO is on", "",
-                                               work_.string() + ">echo off", "ECHO is off",
+  EXPECT_EQ(lines(), (std::vector<std::string>{"", workDir_.string() + ">echo hi", "hi", "",
+                                               workDir_.string() + ">echo", "ECHO is on", "",
+                                               workDir_.string() + ">echo off", "ECHO is off",
                                                "quiet"}));
 }
 
@@ -281,10 +275,10 @@ TEST_F(CommandScratch, ProgramsAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(lines().empty());
 
   // On PATH, after the programs' own directory.
-  fs::create_directory(root_ / "tools");
-  fs::create_symlink(fs::path(VEK_BIN_DIR) / "argv_probe", root_ / "tools" / "MyTool");
+  fs::create_directory(dir_ / "tools");
+  fs::create_symlink(fs::path(VEK_BIN_DIR) / "argv_probe", dir_ / "tools" / "MyTool");
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", ("/nonexistent::" + (root_ / "tools").string()).c_str(), 1);
+  setenv("PATH", ("/nonexistent::" + (dir_ / "tools").string()).c_str(), 1);
   fs::remove("argv_probe.txt");
   run("mytool x");
   setenv("PATH", oldPath.c_str(), 1);

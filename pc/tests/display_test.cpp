@@ -9,6 +9,7 @@
 
 #include "pc/display.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace {
@@ -26,11 +27,7 @@ Display inMode(VideoMode mode) {
 }
 
 // The characters of a row without its trailing blanks.
-std::string trimmed(const Display& d, int row) {
-  std::string s = d.rowText(row);
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
+std::string trimmed(const Display& d, int row) { return pc::trimRight(d.rowText(row)); }
 
 int countPixels(const Display& d, int color) {
   int n = 0;

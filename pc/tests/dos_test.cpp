@@ -16,6 +16,7 @@
 #include "pc/dos.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -26,22 +27,16 @@ using testsupport::failureOf;
 using testsupport::hasShape;
 
 // A fresh directory made current for one test; the trace is kept beside it, not in it.
-class DosScratch : public ::testing::Test {
+class DosScratch : public testsupport::ScratchDirectoryTest {
  protected:
+  DosScratch() : ScratchDirectoryTest("dos", "work") {}
   void SetUp() override {
-    char pattern[] = "/tmp/vek_dos_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-    previous_ = fs::current_path();
-    fs::current_path(work_);
-    machine_ = pc::Machine::forReplay("dos_test", "", root_.string(), (root_ / "trace.txt").string());
+    ScratchDirectoryTest::SetUp();
+    machine_ = pc::Machine::forReplay("dos_test", "", dir_.string(), (dir_ / "trace.txt").string());
   }
   void TearDown() override {
     machine_.reset();
-    fs::current_path(previous_);
-    fs::remove_all(root_);
+    ScratchDirectoryTest::TearDown();
   }
 
   pc::Dos& dos() { return machine_->dos(); }
@@ -51,7 +46,7 @@ class DosScratch : public ::testing::Test {
     std::string text = display().rowText(r);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  std::string trace() { return testsupport::readFileBytes(root_ / "trace.txt"); }
+  std::string trace() { return testsupport::readFileBytes(dir_ / "trace.txt"); }
   static void touch(const std::string& name, const std::string& bytes = "") {
     testsupport::writeFileBytes(name, bytes);
   }
@@ -66,7 +61,6 @@ class DosScratch : public ::testing::Test {
     return names;
   }
 
-  fs::path root_, work_, previous_;
   std::unique_ptr<pc::Machine> machine_;
 };
 
@@ -80,8 +74,6 @@ std::string place(const std::string& name, bool directory = false) {
   text.resize((text.size() + 17) / 18 * 18, ' ');
   return text;
 }
-
-std::string trimRight(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 TEST_F(DosScratch, FilesAreReadAndWrittenByteForByte) {
   const std::string bytes("VEK\0TiLe\xdb\xa0\r\n\x1a\xff end", 18);
@@ -123,7 +115,7 @@ TEST_F(DosScratch, NamesInCodePage437AreUtf8OnDisk) {
   EXPECT_EQ(dos().readFile(cafe437), "saved");
   machine_->setMode(pc::VideoMode::Text80);
   dos().listMatchingFiles("*.VSV");
-  EXPECT_EQ(row(2), trimRight(place(cafe437)));
+  EXPECT_EQ(row(2), pc::trimRight(place(cafe437)));
   dos().deleteFile(cafe437, false);
   EXPECT_FALSE(fs::exists(cafeUtf8));
 }
@@ -321,9 +313,9 @@ TEST_F(DosScratch, ListingPutsTwoOrFourEntriesALine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.files) + (c.graphics ? " on 40 columns" : " on 80 columns"));
-    fs::remove_all(work_);
-    fs::create_directory(work_);
-    fs::current_path(work_);
+    fs::remove_all(workDir_);
+    fs::create_directory(workDir_);
+    fs::current_path(workDir_);
     for (int i = 0; i < c.files; ++i) touch("save" + std::to_string(i) + ".vsv");
     touch(".hidden.vsv");
     touch("other.vtl");
@@ -338,7 +330,7 @@ TEST_F(DosScratch, ListingPutsTwoOrFourEntriesALine) {
     for (int count : c.perRow) {
       std::string expected;
       for (int k = 0; k < count; ++k) expected += place(order[next++]);
-      EXPECT_EQ(row(r), trimRight(expected)) << "row " << r;
+      EXPECT_EQ(row(r), pc::trimRight(expected)) << "row " << r;
       ++r;
     }
     EXPECT_TRUE(hasShape(row(r), " + Bytes free")) << row(r);
@@ -361,7 +353,7 @@ TEST_F(DosScratch, ListingShowsDirectoriesAndLongNamesWhole) {
   }
   EXPECT_EQ(place("a-rather-long-name.vtl").size(), 36u);
   ASSERT_LE(expected.size(), 80u);
-  EXPECT_EQ(row(2), trimRight(expected));
+  EXPECT_EQ(row(2), pc::trimRight(expected));
   EXPECT_NE(row(2).find("maps    .vtl<DIR>"), std::string::npos);
 }
 
@@ -371,13 +363,13 @@ TEST_F(DosScratch, ANameWiderThanTheScreenFillsWholeRows) {
   touch("x.vsv");
   machine_->setMode(pc::VideoMode::Ega16);
   dos().listMatchingFiles("*.vsv");
-  const std::string widePlace = place(wide), xPlace = trimRight(place("x.vsv"));
+  const std::string widePlace = place(wide), xPlace = pc::trimRight(place("x.vsv"));
   ASSERT_EQ(widePlace.size(), 54u);
   std::vector<std::string> expected;
   if (directoryOrder("*.vsv").front() == wide)
-    expected = {widePlace.substr(0, 40), trimRight(widePlace.substr(40)), xPlace};
+    expected = {widePlace.substr(0, 40), pc::trimRight(widePlace.substr(40)), xPlace};
   else
-    expected = {xPlace, widePlace.substr(0, 40), trimRight(widePlace.substr(40)), ""};
+    expected = {xPlace, widePlace.substr(0, 40), pc::trimRight(widePlace.substr(40)), ""};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(row(2 + static_cast<int>(i)), expected[i]) << i;
   EXPECT_TRUE(hasShape(row(2 + static_cast<int>(expected.size())), " + Bytes free"));
 }
@@ -387,7 +379,7 @@ TEST_F(DosScratch, NoMatchIsFileNotFoundAfterTheDirectoryLine) {
   fs::create_directory("sub");
   machine_->setMode(pc::VideoMode::Ega16);
   EXPECT_EQ(failureOf([&] { dos().listMatchingFiles("*.vsv"); }), 53);
-  EXPECT_EQ(row(1), trimRight(fs::current_path().string().substr(0, 40)));
+  EXPECT_EQ(row(1), pc::trimRight(fs::current_path().string().substr(0, 40)));
   const int afterPath = 1 + static_cast<int>(fs::current_path().string().size()) / 40;
   EXPECT_EQ(display().cursorRow(), afterPath + 1);
   EXPECT_EQ(row(afterPath + 1), "");
@@ -404,7 +396,7 @@ TEST_F(DosScratch, CurrentDirectoryAndFreeSpace) {
   fs::remove("../gone");
   EXPECT_EQ(failureOf([&] { dos().currentDirectory(); }), 76);
   EXPECT_EQ(failureOf([&] { dos().writeFile("x.vsv", "x"); }), 76);
-  fs::current_path(work_);
+  fs::current_path(workDir_);
 }
 
 }  // namespace

@@ -72,4 +72,18 @@ TEST(Checked, TablesKeepElementZeroAndRefuseOutside) {
   EXPECT_EQ(failureOf([&] { c(0, 0, -1); }), 9);
 }
 
+TEST(Checked, GridsAreEqualWhenBoundsAndEveryElementAgree) {
+  pc::Table2<int> a(0, 3, 0, 2), b(0, 3, 0, 2);
+  EXPECT_TRUE(a == b);
+  b(3, 2) = 1;  // the last element, in a corner
+  EXPECT_TRUE(a != b);
+  a(3, 2) = 1;
+  EXPECT_TRUE(a == b);
+  a(0, 0) = 5;  // element zero counts too
+  EXPECT_FALSE(a == b);
+  // Same element count, other bounds: a 4 x 3 grid is not a 3 x 4 one, nor one that starts at 1.
+  EXPECT_FALSE(pc::Table2<int>(0, 3, 0, 2) == pc::Table2<int>(0, 2, 0, 3));
+  EXPECT_FALSE(pc::Table2<int>(0, 3, 0, 2) == pc::Table2<int>(1, 4, 0, 2));
+}
+
 }  // namespace

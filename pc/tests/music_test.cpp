@@ -67,32 +67,6 @@ bool soundfontInstalled() {
   return false;
 }
 
-// A fresh directory for the files of one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    path_ = fs::temp_directory_path() / ("vek_music_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  std::string file(const std::string& name, const std::string& contents) const {
-    const std::string p = (path_ / name).string();
-    std::ofstream(p, std::ios::binary) << contents;
-    return p;
-  }
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 // ------------------------------------------------------------------------------------------
 // The writer
 
@@ -427,8 +401,8 @@ TEST_F(SynthTest, SongsItCannotReadAreRefusedWithinABlock) {
 }
 
 TEST(SynthWithoutSoundfontTest, StartsNothingAndRendersSilence) {
-  TempDir dir;
-  const std::vector<std::string> candidates = {dir.path("missing.sf2"),
+  testsupport::ScratchDirectory dir{"music"};
+  const std::vector<std::string> candidates = {dir.pathOf("missing.sf2"),
                                                dir.file("words.sf2", "not a soundfont")};
   pc::Synth synth(44100, candidates);
   EXPECT_FALSE(synth.started());
@@ -444,11 +418,11 @@ TEST(SynthWithoutSoundfontTest, StartsNothingAndRendersSilence) {
 class MusicReplayTest : public ::testing::Test {
  protected:
   std::unique_ptr<pc::Machine> machine(const std::string& script = "") {
-    return pc::Machine::forReplay("vek", script, dir_.path(""), dir_.path("trace.txt"));
+    return pc::Machine::forReplay("vek", script, dir_.pathOf(""), dir_.pathOf("trace.txt"));
   }
   // The song lines of the trace.
   std::vector<std::string> songTrace() const {
-    std::istringstream in(testsupport::readFileBytes(dir_.path("trace.txt")));
+    std::istringstream in(testsupport::readFileBytes(dir_.pathOf("trace.txt")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("song ", 0) == 0) lines.push_back(line);
@@ -472,7 +446,7 @@ class MusicReplayTest : public ::testing::Test {
     return music.loadMidiFile();
   }
 
-  TempDir dir_;
+  testsupport::ScratchDirectory dir_{"music"};
   // 0.2 s and then 0.1 s: a tempo change half way through the notes.
   std::string song300ms_ = [] {
     MidiTrackWriter t;
@@ -489,8 +463,8 @@ TEST_F(MusicReplayTest, OpenAnswersTheBytesTheSongNeeds) {
   EXPECT_EQ(static_cast<long>(song300ms_.size()) + 2048,
             m->music().openMidiFile(path + std::string(1, '\0')));
   EXPECT_EQ(2048, m->music().openMidiFile(dir_.file("empty.mid", "")));
-  EXPECT_EQ(0, m->music().openMidiFile(dir_.path("missing.mid")));
-  EXPECT_EQ(0, m->music().openMidiFile(dir_.path("")));  // a directory is no song
+  EXPECT_EQ(0, m->music().openMidiFile(dir_.pathOf("missing.mid")));
+  EXPECT_EQ(0, m->music().openMidiFile(dir_.pathOf("")));  // a directory is no song
 }
 
 TEST_F(MusicReplayTest, SongNamesAreFoundWithoutRegardToLetterCase) {
@@ -547,11 +521,11 @@ TEST_F(MusicReplayTest, TheNextOpenEndsTheRecentSongAndAFreedSongStaysSilent) {
   music.playMidi(first);
   pollsUntilDone(music);
   music.loopMidi();
-  EXPECT_EQ("song restart " + dir_.path("b.mid") + " handle " + std::to_string(second),
+  EXPECT_EQ("song restart " + dir_.pathOf("b.mid") + " handle " + std::to_string(second),
             songTrace().back());
 
   music.stopMidi();
-  music.openMidiFile(dir_.path("a.mid"));  // opened, not yet loaded: nothing is recent
+  music.openMidiFile(dir_.pathOf("a.mid"));  // opened, not yet loaded: nothing is recent
   music.loopMidi();
   EXPECT_EQ(1, restarts());
   EXPECT_EQ(-1, music.isMusicDone());
@@ -612,7 +586,7 @@ TEST_F(MusicReplayTest, UnplayableFilesGiveAHandleThatPlaysNothing) {
   for (const std::string& path : cases) {
     auto m = machine();
     pc::Music& music = m->music();
-    const int handle = load(music, path.empty() ? dir_.path("missing.mid") : path);
+    const int handle = load(music, path.empty() ? dir_.pathOf("missing.mid") : path);
     EXPECT_GE(handle, 0) << path;
     EXPECT_LE(handle, 255) << path;
     music.playMidi(handle);
@@ -672,11 +646,11 @@ struct ProbeRun {
   std::string output;
 };
 
-ProbeRun runProbe(const TempDir& dir, const std::string& environment, const std::string& song,
+ProbeRun runProbe(const testsupport::ScratchDirectory& dir, const std::string& environment, const std::string& song,
                   int plays) {
-  const std::string out = dir.path("probe.txt");
+  const std::string out = dir.pathOf("probe.txt");
   const std::string command = "env -u VEKPC_REPLAY -u DISPLAY -u WAYLAND_DISPLAY VEKPC_TRACE='" +
-                              dir.path("trace.txt") + "' " + environment + " '" VEK_BIN_DIR
+                              dir.pathOf("trace.txt") + "' " + environment + " '" VEK_BIN_DIR
                               "/music_probe' '" + song + "' " + std::to_string(plays) + " > '" +
                               out + "' 2>&1 < /dev/null";
   ProbeRun run;
@@ -688,9 +662,9 @@ ProbeRun runProbe(const TempDir& dir, const std::string& environment, const std:
 
 TEST(MusicProbeTest, ASongRendersSoundThroughTheAudioDeviceAndStartsOver) {
   if (!soundfontInstalled()) GTEST_SKIP() << "no General MIDI soundfont installed";
-  TempDir dir;
+  testsupport::ScratchDirectory dir{"music"};
   const std::string song = dir.file("short.mid", pc::writeMidiFile(0, 192, {notes(2, 96)}));
-  const std::string pcm = dir.path("out.pcm");
+  const std::string pcm = dir.pathOf("out.pcm");
   const ProbeRun run =
       runProbe(dir, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + pcm + "'", song, 2);
   ASSERT_EQ(0, run.status) << run.output;
@@ -698,7 +672,7 @@ TEST(MusicProbeTest, ASongRendersSoundThroughTheAudioDeviceAndStartsOver) {
   EXPECT_NE(std::string::npos, run.output.find("play 1: first is-done 0, ended")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 2: first is-done 0, ended")) << run.output;
   EXPECT_NE(std::string::npos,
-            testsupport::readFileBytes(dir.path("trace.txt")).find("song restart " + song + " handle 0"));
+            testsupport::readFileBytes(dir.pathOf("trace.txt")).find("song restart " + song + " handle 0"));
   const std::string samples = testsupport::readFileBytes(pcm);
   ASSERT_FALSE(samples.empty());
   EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](char c) { return c != 0; }))
@@ -706,7 +680,7 @@ TEST(MusicProbeTest, ASongRendersSoundThroughTheAudioDeviceAndStartsOver) {
 }
 
 TEST(MusicProbeTest, WithoutAnAudioDeviceTheSongIsDoneAtOnce) {
-  TempDir dir;
+  testsupport::ScratchDirectory dir{"music"};
   const std::string song = dir.file("short.mid", pc::writeMidiFile(0, 96, {notes(2, 96)}));
   const ProbeRun run = runProbe(dir, "SDL_AUDIODRIVER=no-such-driver", song, 2);
   ASSERT_EQ(0, run.status) << run.output;
@@ -714,7 +688,7 @@ TEST(MusicProbeTest, WithoutAnAudioDeviceTheSongIsDoneAtOnce) {
   EXPECT_NE(std::string::npos, run.output.find(code)) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 1: first is-done -1")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("play 2: first is-done -1")) << run.output;
-  EXPECT_EQ(std::string::npos, testsupport::readFileBytes(dir.path("trace.txt")).find("song restart"));
+  EXPECT_EQ(std::string::npos, testsupport::readFileBytes(dir.pathOf("trace.txt")).find("song restart"));
 }
 
 // ------------------------------------------------------------------------------------------

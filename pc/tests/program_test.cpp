@@ -35,13 +35,6 @@ const pc::ProgramInfo Peeker{"peeker", "PEEKER", "line No line number in "};
 
 class ProgramEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vek_prog_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Runs main on a fresh replay machine; answers the exit status and keeps the text and trace.
   int runOn(const pc::ProgramInfo& info,
             const std::function<void(pc::Machine&, const std::vector<std::string>&)>& main) {
@@ -61,7 +54,8 @@ class ProgramEndTest : public ::testing::Test {
   std::vector<std::string> lines() const { return testsupport::splitLines(out_.str()); }
   std::string trace() const { return testsupport::readFileBytes(root_ / "trace.txt"); }
 
-  fs::path root_;
+  testsupport::ScratchDirectory scratch_{"prog"};
+  const fs::path root_ = scratch_.path();
   std::ostringstream out_, errors_;
   pc::VideoMode finalMode_ = pc::VideoMode::TextAsFound;
 };

@@ -24,19 +24,6 @@ using testsupport::splitLines;
 
 std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
-// A fresh directory for snapshots and traces, removed afterwards.
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "replay_test_XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
-
 struct Replay {
   explicit Replay(const std::string& script, const fs::path& dir = {}) {
     pc::ReplayOptions options;
@@ -298,8 +285,8 @@ TEST(ReplayMouse, AKeyboardLoopIsNotHeldUpForLong) {
 // ---- snapshots ----
 
 TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
-  TempDir dir;
-  Replay r("key a\nsnap first\nkey b\n", dir.path);
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("key a\nsnap first\nkey b\n", dir.path());
   r->setMode(pc::VideoMode::Ega16);
   auto& d = r->display();
   EXPECT_EQ(r.nextKey(), "a");
@@ -307,11 +294,11 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   d.locate(2, 3);
   d.print("Hi \xdb");
   d.fillBox(100, 100, 120, 110, 12);
-  EXPECT_FALSE(fs::exists(dir.path / "first.png")) << "written only when input is asked for";
+  EXPECT_FALSE(fs::exists(dir / "first.png")) << "written only when input is asked for";
   EXPECT_EQ(r.nextKey(), "b");
 
   const testsupport::RgbImage image =
-      testsupport::readRgbPng(testsupport::readFileBytes(dir.path / "first.png"));
+      testsupport::readRgbPng(testsupport::readFileBytes(dir / "first.png"));
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
   size_t mismatches = 0;
@@ -323,7 +310,7 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
   EXPECT_EQ(mismatches, 0u);
   EXPECT_EQ(image.rgb.substr(0, 3), std::string("\0\0\xaa", 3)) << "the blue background";
 
-  const std::vector<std::string> lines = splitLines(testsupport::readFileBytes(dir.path / "first.txt"));
+  const std::vector<std::string> lines = splitLines(testsupport::readFileBytes(dir / "first.txt"));
   ASSERT_EQ(lines.size(), 25u);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == 1) continue;
@@ -334,8 +321,8 @@ TEST(ReplaySnap, GraphicsSnapshotIsTheShownScreen) {
 }
 
 TEST(ReplaySnap, TextSnapshotRendersTheCells) {
-  TempDir dir;
-  Replay r("snap text\nkey x\n", dir.path);
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("snap text\nkey x\n", dir.path());
   r->setMode(pc::VideoMode::Text80);
   auto& d = r->display();
   d.setColor(15, 4);
@@ -343,13 +330,13 @@ TEST(ReplaySnap, TextSnapshotRendersTheCells) {
   d.print("\xc9");  // a box corner in the last column
   EXPECT_EQ(r.nextKey(), "x");
 
-  const std::vector<std::string> lines = splitLines(testsupport::readFileBytes(dir.path / "text.txt"));
+  const std::vector<std::string> lines = splitLines(testsupport::readFileBytes(dir / "text.txt"));
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[0], std::string(79, ' ') + "\xe2\x95\x94");
   EXPECT_EQ(lines[24], std::string(80, ' '));
 
   const testsupport::RgbImage image =
-      testsupport::readRgbPng(testsupport::readFileBytes(dir.path / "text.png"));
+      testsupport::readRgbPng(testsupport::readFileBytes(dir / "text.png"));
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 200);
   // The cell at (1, 80) is the corner glyph in white on red, every pixel of its 8 x 8.
@@ -366,8 +353,8 @@ TEST(ReplaySnap, TextSnapshotRendersTheCells) {
 }
 
 TEST(ReplaySnap, SnapAtIsTakenByTime) {
-  TempDir dir;
-  Replay r("snapat 50 mid\nsnapat 0 start\nwait 100\nkey x\n", dir.path);
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("snapat 50 mid\nsnapat 0 start\nwait 100\nkey x\n", dir.path());
   r->setMode(pc::VideoMode::Vga256);
   auto& d = r->display();
   // A screen that changes with time and not with keys, as an intro does.
@@ -378,27 +365,27 @@ TEST(ReplaySnap, SnapAtIsTakenByTime) {
     d.print(ms < 30 ? "A" : ms < 60 ? "B" : "C");
   } while ((key = r->inkey()).empty());
   EXPECT_EQ(key, "x");
-  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "start.txt")).at(0)[0], 'A');
-  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "mid.txt")).at(0)[0], 'B');
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir / "start.txt")).at(0)[0], 'A');
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir / "mid.txt")).at(0)[0], 'B');
   EXPECT_LT(r.trace().find("snap start"), r.trace().find("snap mid"));
 }
 
 TEST(ReplaySnap, PendingSnapshotsAreWrittenAtTheEnd) {
-  TempDir dir;
-  Replay r("key q\nsnap last\nsnapat 99999 never\n", dir.path);
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("key q\nsnap last\nsnapat 99999 never\n", dir.path());
   r->display().print("bye");
   EXPECT_EQ(r.nextKey(), "q");
   r->end(0);
-  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "last.txt")).at(0).substr(0, 3), "bye");
-  EXPECT_TRUE(fs::exists(dir.path / "never.png"));
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir / "last.txt")).at(0).substr(0, 3), "bye");
+  EXPECT_TRUE(fs::exists(dir / "never.png"));
   EXPECT_EQ(splitLines(r.trace()).back(), "exit 0");
 }
 
 TEST(ReplaySnap, SnapshotsIntoAMissingDirectory) {
-  TempDir dir;
-  Replay r("snap deeper/shot\nkey x\n", dir.path / "new");
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("snap deeper/shot\nkey x\n", dir / "new");
   EXPECT_EQ(r.nextKey(), "x");
-  EXPECT_TRUE(fs::exists(dir.path / "new" / "deeper" / "shot.txt"));
+  EXPECT_TRUE(fs::exists(dir / "new" / "deeper" / "shot.txt"));
 }
 
 // ---- settings ----
@@ -422,8 +409,8 @@ TEST(ReplaySettings, VideoRefusesModesWithFailure5) {
       {"", true, true}, {"video vga\n", true, true}, {"video ega\n", true, false},
       {"video none\n", false, false}};
   for (const Case& c : cases) {
-    TempDir dir;
-    Replay r(c.script, dir.path);
+    testsupport::ScratchDirectory dir{"replay"};
+    Replay r(c.script, dir.path());
     EXPECT_EQ(failureOf([&] { r->setMode(pc::VideoMode::Vga256); }), c.vga ? 0 : 5) << c.script;
     EXPECT_EQ(failureOf([&] { r->setMode(pc::VideoMode::Ega16); }), c.ega ? 0 : 5) << c.script;
     EXPECT_EQ(failureOf([&] { r->setMode(pc::VideoMode::Text80); }), 0) << c.script;
@@ -455,8 +442,8 @@ TEST(ReplayEnd, ScriptEndEndsTheProgramWith124) {
       {"mouse read", [](pc::Machine& m) { for (;;) m.mouseRead(); }},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    Replay r("key a\nwait 20\n", dir.path);
+    testsupport::ScratchDirectory dir{"replay"};
+    Replay r("key a\nwait 20\n", dir.path());
     const int status = r.endStatus([&] { c.wait(*r.machine); });
     EXPECT_EQ(status, 124) << c.name;
     EXPECT_EQ(r.err.str(), "replay: script ended\n") << c.name;
@@ -467,8 +454,8 @@ TEST(ReplayEnd, ScriptEndEndsTheProgramWith124) {
 }
 
 TEST(ReplayEnd, TimedSnapshotsStillToComeKeepTheProgramRunning) {
-  TempDir dir;
-  Replay r("snapat 300 late\n", dir.path);
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("snapat 300 late\n", dir.path());
   r->setMode(pc::VideoMode::Vga256);
   const int status = r.endStatus([&] {
     for (;;) {
@@ -478,7 +465,7 @@ TEST(ReplayEnd, TimedSnapshotsStillToComeKeepTheProgramRunning) {
     }
   });
   EXPECT_EQ(status, 124);
-  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir.path / "late.txt")).at(0).substr(0, 5), "late ");
+  EXPECT_EQ(splitLines(testsupport::readFileBytes(dir / "late.txt")).at(0).substr(0, 5), "late ");
 }
 
 // ---- text output and trace ----
@@ -511,8 +498,8 @@ TEST(ReplayText, GraphicsModesWriteNothingToTheOutput) {
 }
 
 TEST(ReplayTrace, EventsInOrder) {
-  TempDir dir;
-  Replay r("snap s\nkey a\n", dir.path);
+  testsupport::ScratchDirectory dir{"replay"};
+  Replay r("snap s\nkey a\n", dir.path());
   r->setMode(pc::VideoMode::Vga256);
   r->beep();
   EXPECT_EQ(r.nextKey(), "a");
@@ -526,13 +513,13 @@ TEST(ReplayTrace, EventsInOrder) {
 }
 
 TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
-  TempDir dir;
+  testsupport::ScratchDirectory dir{"replay"};
   {
-    std::ofstream(dir.path / "script.txt") << "video ega\nkey z\n";
+    std::ofstream(dir / "script.txt") << "video ega\nkey z\n";
   }
-  setenv("VEKPC_REPLAY", (dir.path / "script.txt").c_str(), 1);
-  setenv("VEKPC_SNAPDIR", dir.path.c_str(), 1);
-  setenv("VEKPC_TRACE", (dir.path / "t.txt").c_str(), 1);
+  setenv("VEKPC_REPLAY", (dir / "script.txt").c_str(), 1);
+  setenv("VEKPC_SNAPDIR", dir.path().c_str(), 1);
+  setenv("VEKPC_TRACE", (dir / "t.txt").c_str(), 1);
   auto m = pc::Machine::fromEnvironment("envtest");
   unsetenv("VEKPC_REPLAY");
   unsetenv("VEKPC_SNAPDIR");
@@ -541,7 +528,7 @@ TEST(ReplayEnvironment, MachineFromEnvironmentReadsTheScript) {
   EXPECT_TRUE(m->outputRedirected());
   EXPECT_EQ(failureOf([&] { m->setMode(pc::VideoMode::Vga256); }), 5);
   EXPECT_EQ(m->inkey(), "z");
-  EXPECT_EQ(testsupport::readFileBytes(dir.path / "t.txt"), "mode refused vga\n");
+  EXPECT_EQ(testsupport::readFileBytes(dir / "t.txt"), "mode refused vga\n");
 }
 
 // ---- the PNG writer ----

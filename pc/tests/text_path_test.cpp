@@ -34,12 +34,6 @@ struct ProbeRun {
 
 class TextPath : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("text_path_test." + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the probe for `lines` typed lines with the given standard input and output; replayScript
   // (when not empty) makes it a replay run.
   ProbeRun runProbe(int lines, int in, int out, const std::string& replayScript, int ptyMaster = -1,
@@ -127,7 +121,8 @@ class TextPath : public testing::Test {
     return run;
   }
 
-  fs::path dir_;
+  testsupport::ScratchDirectory scratch_{"text_path"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(TextPath, OutputAndTypedLinesAreTheSameBytesUnderReplayAndRedirected) {

@@ -15,6 +15,7 @@
 #include "formats/image_files.h"
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +87,7 @@ class Walkthrough : public testsupport::ScratchDirectoryTest {
   // Row `row` (from 1) of a snapshot's text screen.
   std::string row(const std::string& snap, int row) {
     const std::vector<std::string> rows = splitLines(readFileBytes(dir_ / "snaps" / (snap + ".txt")));
-    return row <= static_cast<int>(rows.size()) ? formats::trimRight(rows[static_cast<size_t>(row - 1)]) : "";
+    return row <= static_cast<int>(rows.size()) ? pc::trimRight(rows[static_cast<size_t>(row - 1)]) : "";
   }
 };
 

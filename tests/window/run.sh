@@ -11,10 +11,11 @@ bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
 probe_exe="$bin/window_probe"
 
 if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
-  for tool in xvfb-run xauth xdotool xwd convert compare timeout; do
+  for tool in xvfb-run xauth xdotool xwd convert compare timeout evilwm; do
     command -v "$tool" >/dev/null || { echo "window test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
   done
   [ -x "$probe_exe" ] || { echo "window test: $probe_exe not built" >&2; exit 1; }
+  [ -x "$bin/pc_tests" ] || { echo "window test: $bin/pc_tests not built" >&2; exit 1; }
   export VEK_WINDOW_TEST_INNER=1
   # SDL must take the virtual server, not some other driver the environment asks for.
   unset SDL_VIDEODRIVER WAYLAND_DISPLAY
@@ -73,6 +74,17 @@ wait_for_end() {
   fail "the probe did not end"
 }
 
+# The window manager takes a moment to change the window's size.
+wait_for_geometry() {
+  local want=$1 what=$2 i geometry=
+  for i in $(seq 50); do
+    geometry=$(timeout 10 xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "$what: the window is $geometry, not $want"
+}
+
 # Screenshot of the window; the part GEOMETRY (WxH+X+Y) is where the 4:3 picture must be. A busy
 # machine may take a moment to present, so a mismatch is looked at again before it counts.
 check_picture() {
@@ -98,6 +110,11 @@ picture_problem() {
   [ "$hot" = "srgb(0,0,0)" ] && [ "$inside" = "srgb(255,255,255)" ] ||
     { echo "no mouse arrow at its place ($hot, $inside)"; return 1; }
 }
+
+# ---- the window's own tests: presents counted, clicks kept ----------------------------------------
+step "the window's unit tests under the display"
+"$bin/pc_tests" --gtest_filter='SdlWindowTest.*' >"$work/unit" 2>&1 || { cat "$work/unit" >&2; fail "pc_tests SdlWindowTest"; }
+! grep -q SKIPPED "$work/unit" || { cat "$work/unit" >&2; fail "SdlWindowTest skipped under the display"; }
 
 # ---- one run: picture, keys, typed line, clicks, resize -----------------------------------------
 step "starting the probe"
@@ -171,4 +188,62 @@ start_probe
 wait_for_end
 [ "$(tail -n 1 "$work/log")" = "end 0" ] || fail "closing the window did not end the program with 0"
 step "closing the window ended the program"
+# ---- the editor: zero-length clicks on its grid and on a colour arrow --------------------------
+# xdotool's click presses and lets go at once; each must count, once.
+editor_exe="$bin/celldraw"
+mkdir -p "$work/editor"
+(cd "$work/editor" && SDL_AUDIODRIVER=dummy "$editor_exe" </dev/null >"$work/log" 2>"$work/err") &
+probe=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^celldraw$' | head -n 1) || true
+[ -n "$wid" ] || fail "no visible window titled celldraw"
+x windowfocus --sync "$wid"
+x windowmove --sync "$wid" 0 0
+sleep 0.5
+# Window pixels at three times across and 3.6 down: grid cell (1, 1) is screen pixel (5, 5),
+# the up arrow (10, 138), cell (2, 1) (9, 5).
+x mousemove --window "$wid" 16 19 click 1
+sleep 0.3
+x mousemove --window "$wid" 31 499 click 1
+sleep 0.3
+x mousemove --window "$wid" 28 19 click 1
+sleep 0.3
+x mousemove --window "$wid" 600 680
+sleep 0.5
+timeout 10 xwd -silent -id "$wid" | convert xwd:- -sample '320x200!' "$work/editor.png" || fail "no screenshot of the editor"
+pixel() { convert "$work/editor.png" -format "%[pixel:p{$1,$2}]" info:; }
+# Colour 1 where the first click painted, colour 2 (one step up) where the last did, nothing on
+# the cells around them, and colour 2 in the colour line's swatch.
+[ "$(pixel 6 6)" = "srgb(0,0,170)" ] || fail "the first click painted $(pixel 6 6), not colour 1"
+[ "$(pixel 10 6)" = "srgb(0,170,0)" ] || fail "the click after one on the up arrow painted $(pixel 10 6), not colour 2"
+for cell in "14 6" "6 10" "10 10"; do
+  [ "$(pixel $cell)" = "srgb(0,0,0)" ] || fail "cell at $cell was painted: $(pixel $cell)"
+done
+[ "$(pixel 60 108)" = "srgb(0,170,0)" ] || fail "the colour line shows $(pixel 60 108), not colour 2"
+x key Escape
+sleep 0.3
+x key n
+wait_for_end
+step "editor: each zero-length click painted one cell or stepped the colour once"
+
+# ---- a third run under a window manager: Alt+Enter to fullscreen and back -----------------------
+# The virtual server alone cannot go fullscreen; a small window manager can. (It needs a font;
+# "fixed" is the server's own.)
+evilwm -fn fixed >"$work/wm.log" 2>&1 &
+wm=$!
+sleep 0.5
+kill -0 "$wm" 2>/dev/null || { cat "$work/wm.log" >&2; fail "the window manager did not start"; }
+start_probe
+x key alt+Return
+wait_for_geometry 1280x1024 "Alt+Enter"
+# Game pixel (310, 194) at 4 times across and 4.8 down, 32 below the top.
+x mousemove --window "$wid" 1241 964
+check_picture fullscreen 1280x960+0+32
+x key alt+Return
+wait_for_geometry 960x720 "Alt+Enter again"
+x mousemove --window "$wid" 930 700
+check_picture windowed-again 960x720+0+0
+x key q
+wait_for_end
+kill "$wm" 2>/dev/null || true
+step "Alt+Enter twice: the whole picture at the window's size each time"
 step "all passed"

@@ -14,6 +14,7 @@
 #include "pc/host.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -274,16 +275,11 @@ TEST_F(Lorepad, TheEngineShowsTheTypedGame) {
   std::system(("VEKPC_REPLAY=script.txt VEKPC_SNAPDIR=. " + bin + "/vek > vek.txt 2>&1").c_str());
   const std::vector<std::string> rows = splitLines(readFileBytes("title.txt"));
   ASSERT_EQ(rows.size(), 25u) << readFileBytes("vek.txt");
-  auto trimmed = [](std::string t) {
-    t.erase(0, t.find_first_not_of(' '));
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-  };
-  EXPECT_EQ(trimmed(rows[1]), "A. Author Presents:");
-  EXPECT_EQ(trimmed(rows[4]), "Quest of Dawn");
-  EXPECT_EQ(trimmed(rows[8]), "2026");
-  EXPECT_EQ(trimmed(rows[10]), "Version: 1.0");
-  EXPECT_EQ(trimmed(rows[19]), "Press ANY Key to BEGIN");
+  EXPECT_EQ(pc::trimBlanks(rows[1]), "A. Author Presents:");
+  EXPECT_EQ(pc::trimBlanks(rows[4]), "Quest of Dawn");
+  EXPECT_EQ(pc::trimBlanks(rows[8]), "2026");
+  EXPECT_EQ(pc::trimBlanks(rows[10]), "Version: 1.0");
+  EXPECT_EQ(pc::trimBlanks(rows[19]), "Press ANY Key to BEGIN");
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 #include "formats/text_rules.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using formats::trimRight;
 using testsupport::readFileBytes;
 using testsupport::splitLines;
 using testsupport::writeFileBytes;
@@ -35,7 +35,7 @@ using Lines = std::vector<std::string>;
 // A screen as the eye compares it: blanks at the ends of rows and empty rows at the bottom
 // do not show.
 Lines asSeen(Lines rows) {
-  for (auto& r : rows) r = trimRight(r);
+  for (auto& r : rows) r = pc::trimRight(r);
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;
 }
@@ -411,7 +411,7 @@ TEST_F(Lorepeek, TheStartPauseEndsAfterThreeSecondsOrOnAKeyThatStaysPending) {
     SCOPED_TRACE(c.name);
     const std::string at = "snapat " + std::to_string(c.at) + " at\n";
     EXPECT_EQ(run(c.start + at + "wait 5000\n" + enters), 0);
-    EXPECT_EQ(trimRight(snap("at").at(0)), c.firstRow);
+    EXPECT_EQ(pc::trimRight(snap("at").at(0)), c.firstRow);
   }
 }
 

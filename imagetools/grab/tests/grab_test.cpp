@@ -17,6 +17,7 @@
 #include "pc/failure.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ class Grab : public testsupport::ScratchDirectoryTest {
       frame.assign(d.framebuffer(), d.framebuffer() + pc::Display::Width * pc::Display::Height);
       rows.clear();
       for (int r = 1; r <= pc::Display::TextRows; ++r)
-        rows.push_back(formats::trimRight(d.rowText(r)));
+        rows.push_back(pc::trimRight(d.rowText(r)));
     };
     failure = 0;
     const int status = pc::runProgramOn(

@@ -17,6 +17,7 @@
 #include "pc/failure.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +77,7 @@ class Peeker : public testsupport::ScratchDirectoryTest {
   int pixel(int x, int y) const {
     return frame.at(static_cast<size_t>(y) * pc::Display::Width + static_cast<size_t>(x));
   }
-  std::string row(int r) const { return formats::trimRight(rows.at(static_cast<size_t>(r - 1))); }
+  std::string row(int r) const { return pc::trimRight(rows.at(static_cast<size_t>(r - 1))); }
   int lineOf(const std::string& line) const {
     for (size_t i = 0; i < screen.size(); ++i)
       if (screen[i] == line) return static_cast<int>(i);

@@ -15,6 +15,7 @@
 #include "imagetools/pixel_editor/image_editor.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace pixel_editor::testing {
@@ -56,7 +57,7 @@ struct EditorRun {
     }
   }
   pc::Display& display() { return machine->display(); }
-  std::string rowText(int row) { return formats::trimRight(machine->display().rowText(row)); }
+  std::string rowText(int row) { return pc::trimRight(machine->display().rowText(row)); }
 
   std::ostringstream errors;
   std::unique_ptr<pc::Machine> machine;

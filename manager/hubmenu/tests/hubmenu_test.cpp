@@ -16,6 +16,7 @@
 #include "pc/host.h"
 #include "pc/program.h"
 #include "pc/replay_host.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +117,7 @@ class Hubmenu : public testsupport::ScratchDirectoryTest {
     output = splitLines(text.str());
     screen.clear();
     for (int row = 1; row <= pc::Display::TextRows; ++row)
-      screen.push_back(formats::trimRight(machine.display().rowText(row)));
+      screen.push_back(pc::trimRight(machine.display().rowText(row)));
     return status;
   }
 
