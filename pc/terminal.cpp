@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/exit_cleanup.h"
 #include "pc/failure.h"
 #include "pc/keys.h"
 #include "pc/monotonic.h"
@@ -261,6 +262,7 @@ void onFatalSignal(int sig) {
   if (saved.childRuns && (sig == SIGINT || sig == SIGQUIT)) return;
   const int savedErrno = errno;
   putBackTerminal();
+  removeRegisteredFiles();
   signal(sig, SIG_DFL);
   raise(sig);  // delivered when the handler returns, with the default action
   errno = savedErrno;
