@@ -81,7 +81,7 @@ class WindowScreen : public Screen, public Keyboard {
       window_.waitEvents(LineWaitMs);
     }
   }
-  std::optional<std::string> wholeLine(bool) override { return std::nullopt; }
+  std::optional<WholeLine> wholeLine(bool) override { return std::nullopt; }
   void flushKeys() override {
     window_.pump();
     window_.clearKeys();
@@ -127,13 +127,15 @@ class TextModeScreen : public Screen, public Keyboard {
   bool pollKey(std::string& key) override { return terminal_.pollKey(key); }
   bool keyWaiting() override { return terminal_.keyWaiting(); }
   std::string waitKey() override { return terminal_.waitKey(); }
-  std::optional<std::string> wholeLine(bool echoSeen) override {
-    // With the output redirected our echo goes there, so the terminal's own editing shows the
-    // typing.
-    if (terminal_.inputIsTerminal() && echoSeen) return std::nullopt;
-    const std::string typed =
-        terminal_.inputIsTerminal() ? terminal_.readCookedLine() : terminal_.readRawLine();
-    return utf8ToCp437(typed);
+  std::optional<WholeLine> wholeLine(bool echoSeen) override {
+    if (terminal_.inputIsTerminal()) {
+      // With the output redirected our echo goes there, so the terminal's own editing shows the
+      // typing.
+      if (echoSeen) return std::nullopt;
+      return WholeLine{terminal_.readCookedLine(), 0};
+    }
+    const long number = terminal_.linesTaken() + 1;
+    return WholeLine{terminal_.readRawLine(), number};
   }
   void flushKeys() override { terminal_.flushKeys(); }
 
@@ -207,6 +209,18 @@ class ToneBeep : public Speaker {
   Audio& audio_;
 };
 
+void writeFully(int fd, std::string_view text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 class RealHost : public Session {
  public:
   RealHost(const std::string& programName, Display& display)
@@ -252,15 +266,14 @@ class RealHost : public Session {
     text += '\n';
     // One write per line, so that the lines of child processes appending to the same file never
     // mix inside a line.
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      const ssize_t n = ::write(traceFd_, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+    writeFully(traceFd_, text);
+  }
+
+  void errorLine(std::string_view line) override {
+    terminal_.flushOutput();  // what the program printed before comes first
+    std::string text(line);
+    text += '\n';
+    writeFully(STDERR_FILENO, text);
   }
 
   void suspendForChild() override {
