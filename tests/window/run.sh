@@ -10,6 +10,7 @@ set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
 probe_exe="$bin/window_probe"
+. "$(dirname "$0")/common.sh"
 
 if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
   for tool in xvfb-run xauth xdotool xwd convert compare timeout evilwm; do
@@ -17,19 +18,10 @@ if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
   done
   [ -x "$probe_exe" ] || { echo "window test: $probe_exe not built" >&2; exit 1; }
   [ -x "$bin/pc_tests" ] || { echo "window test: $bin/pc_tests not built" >&2; exit 1; }
-  export VEK_WINDOW_TEST_INNER=1
-  # SDL must take the virtual server, not some other driver the environment asks for.
-  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-  exec timeout -k 5 180 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin"
 fi
-
-work=$(mktemp -d)
+under_xvfb 180 "$0" "$bin"
 probe=
-cleanup() {
-  if [ -n "$probe" ] && kill -0 "$probe" 2>/dev/null; then kill -9 "$probe" 2>/dev/null || true; fi
-  if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then echo "window test: files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+make_work "window test" probe
 
 fail() {
   echo "window test: FAILED: $*" >&2

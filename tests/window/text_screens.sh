@@ -18,20 +18,11 @@ bin=$(cd "${1:?usage: $0 BIN_DIR GAME_DIR}" && pwd)
 game=$(cd "${2:?usage: $0 BIN_DIR GAME_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
 
-if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
-  export VEK_WINDOW_TEST_INNER=1
-  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin" "$game"
-fi
-
-work=$(mktemp -d)
+under_xvfb 150 "$0" "$bin" "$game"
 pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then echo "text screens test: files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+make_work "text screens test" pid
 
 fail() {
   echo "text screens test: FAILED: $*" >&2
