@@ -283,7 +283,9 @@ void TextOutput::cursorPlaced(int row, int column) {
 
 void TextOutput::graphicsEntered() {
   if (!ansi_) plainSink_.finishLine();
-  written();
+  // What was said before the window opens is read before it: the listing a tool printed must not
+  // wait for the program's end.
+  flush();
 }
 
 void TextOutput::flush() {

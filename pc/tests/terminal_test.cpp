@@ -392,6 +392,22 @@ TEST(PlainTextSink, TextThatWrapsAtTheScreensEdgeStaysOneLine) {
                      "\nd\n");
 }
 
+TEST(TextOutput, WhatWasPrintedGoesOutBeforeAGraphicsModeIsEntered) {
+  for (const bool ansi : {false, true}) {
+    std::string written;
+    pc::TextOutput output(ansi, [&](std::string_view bytes) { written += bytes; });
+    pc::Display display;
+    display.setMode(pc::VideoMode::Text80);
+    display.setTextSink(&output);
+    display.printLine("pic      bsv");
+    display.print("Name?");
+    EXPECT_EQ(written.find("pic"), std::string::npos) << "kept until something asks";
+    output.graphicsEntered();
+    EXPECT_NE(written.find("pic      bsv"), std::string::npos) << ansi;
+    EXPECT_NE(written.find("Name?"), std::string::npos) << ansi;
+  }
+}
+
 TEST(AnsiTextSink, ColoursPlacingClearingAndTheScrollRegion) {
   std::string out;
   pc::AnsiTextSink sink(out);
