@@ -16,6 +16,8 @@ namespace atlaspad {
 
 namespace {
 
+constexpr size_t LongestSource = 1 << 20;
+
 void say(pc::Machine& m, std::string_view line) { m.display().printLine(line); }
 
 void printUsage(pc::Machine& m) {
@@ -30,7 +32,15 @@ bool makeMap(pc::Machine& m, const std::string& sourceName, const std::string& m
     say(m, "The map file would replace its own source; nothing was written.");
     return false;
   }
-  const ParsedSource parsed = parseMapSource(m.dos().readFile(sourceName));
+  // Even with comments a map source is a few kilobytes; a larger file is not one, and is not read
+  // in full to find that out.
+  const std::string source = m.dos().readFile(sourceName, LongestSource + 1);
+  if (source.size() > LongestSource) {
+    say(m, sourceName + " is larger than a map source can be (1 MiB).");
+    say(m, mapName + " was not written.");
+    return false;
+  }
+  const ParsedSource parsed = parseMapSource(source);
   if (parsed.error) {
     const std::string where = sourceName + " line " + std::to_string(parsed.error->line) + ":";
     // Kept within the screen's width, so that the message is never broken mid-word.
@@ -66,7 +76,7 @@ std::string unreadableMap(int failureNumber) {
 }
 
 bool printSource(pc::Machine& m, const std::string& mapName) {
-  formats::TextReader in(m.dos().readFile(mapName));
+  formats::TextReader in(m.dos().readFile(mapName, formats::textFileLimit(formats::MapFieldCount)));
   formats::MapData map;
   try {
     formats::readMapFile(in, map);

@@ -1,5 +1,6 @@
 #include "atlaspad/map_source.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -36,7 +37,14 @@ struct Fault {
 
 [[noreturn]] void fault(int line, std::string message) { throw Fault{line, std::move(message)}; }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// A word of the source as a message quotes it: a runaway word (a whole file without a line break)
+// is shown by its start alone.
+std::string quoted(std::string_view text) {
+  constexpr size_t Longest = 40;
+  if (text.size() <= Longest) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, Longest)) + "...' (" + std::to_string(text.size()) +
+         " characters)";
+}
 
 bool isPlainAscii(std::string_view text) {
   for (char c : text) {
@@ -155,6 +163,10 @@ class Parser {
     for (int k = 1; k <= MonsterCount; ++k) anyMonster = anyMonster || map_.mapMonsters(k) == 1;
     if (map_.encounterCount > 0 && !anyMonster)
       fault(encountersLine_, "encounters need a monsters line to say who lurks here");
+    // A map without its grid is all tile 0, which the engine cannot show.
+    if (tilesLine_ == 0)
+      fault(std::max(1, static_cast<int>(lines.size())),
+            "the source has no tiles line; a map needs its 12 rows of tiles");
     return map_;
   }
 

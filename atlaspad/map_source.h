@@ -14,7 +14,7 @@
 //   monsters K ...              the monster kinds (1 to 10) that may appear
 //   song FILE                   the map's MIDI song
 //
-// Whatever a source leaves out is 0 or empty in the map.
+// The tiles are required; whatever else a source leaves out is 0 or empty in the map.
 #pragma once
 
 #include <optional>

@@ -28,13 +28,18 @@ const std::vector<const char*> NewToVekLines = {
 };
 
 [[noreturn]] void endAfterEnter(Engine& vek) {
+  int status = 1;
   try {
     pc::waitForEnter(vek.machine);
   } catch (const pc::Failure&) {
     // The keyboard input has ended: no Enter can come any more, so the screen ends here.
+  } catch (const pc::ProgramEnd& end) {
+    // The window closed on the screen: that is its Enter, and the failure still ends the engine
+    // as one. Any other end (the replay script used up) keeps its own status.
+    if (end.status != 0) status = end.status;
   }
   deleteMarker(vek);
-  pc::endProgram(1);
+  pc::endProgram(status);
 }
 
 void printInColor(pc::Display& d, int color, const std::vector<const char*>& lines) {

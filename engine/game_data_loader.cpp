@@ -20,7 +20,7 @@ void loadGameDataFile(Engine& vek) {
   d.setColor(12);
   d.printLine("LOADING GAME.VEK");
 
-  formats::TextReader file(vek.machine.dos().readFile("game.vek"));
+  formats::TextReader file(vek.machine.dos().readFile("game.vek", formats::textFileLimit(formats::GameDataLineCount)));
   formats::checkGameDataMagic(file);
   formats::readGameHeader(file, s.game);
   formats::readStartAndLevels(file, s.game);
@@ -46,7 +46,7 @@ void loadTileList(Engine& vek) {
 
   s.errorContext = context::TileList;
   {
-    formats::TextReader file(vek.machine.dos().readFile("tile.lst"));
+    formats::TextReader file(vek.machine.dos().readFile("tile.lst", formats::textFileLimit(formats::TileListFieldCount)));
     s.tileFiles = formats::readTileList(file);
   }
   s.errorContext = context::None;

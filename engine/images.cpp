@@ -18,7 +18,7 @@ constexpr int MaskFrame = 2;
 int shownColor(int colorNumber) { return colorNumber >= 0 && colorNumber <= 15 ? colorNumber : 15; }
 
 formats::TextReader openImage(Engine& vek, const std::string& name) {
-  return formats::TextReader(vek.machine.dos().readFile(name));
+  return formats::TextReader(vek.machine.dos().readFile(name, formats::textFileLimit(formats::ImageFileFieldCount)));
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int PictureWidth = 275;
 constexpr int PictureHeight = 156;
+// The EGA picture is a list of points, two numbers each; more than one per pixel of the screen
+// draws nothing new.
+constexpr size_t EgaPointsLimit = formats::textFileLimit(
+    2 * static_cast<size_t>(pc::Display::Width) * pc::Display::Height, formats::LongestNumericFieldBytes);
 constexpr int PictureMargin = 20;
 constexpr long VideoSegmentSize = 65536;
 
@@ -36,7 +40,8 @@ void showIntroPicture(Engine& vek) {
     return;
   }
   startIntroSong(vek);
-  formats::TextReader picture(vek.machine.dos().readFile("vekbios.vbf"));
+  formats::TextReader picture(vek.machine.dos().readFile(
+      "vekbios.vbf", formats::textFileLimit(PictureWidth * PictureHeight, formats::LongestNumericFieldBytes)));
   vek.machine.waitRetrace();
   for (int y = 1; y <= PictureHeight; ++y)
     for (int x = 1; x <= PictureWidth; ++x)
@@ -58,14 +63,14 @@ void showEgaIntro(Engine& vek) {
   // count's last read run off the end (failure 62).
   long count = 0;
   {
-    formats::TextReader points(vek.machine.dos().readFile("egabios.vbf"));
+    formats::TextReader points(vek.machine.dos().readFile("egabios.vbf", EgaPointsLimit));
     while (!points.atEnd()) {
       points.readTextField();
       points.readTextField();
       count += 2;
     }
   }
-  formats::TextReader points(vek.machine.dos().readFile("egabios.vbf"));
+  formats::TextReader points(vek.machine.dos().readFile("egabios.vbf", EgaPointsLimit));
   vek.machine.waitRetrace();
   for (long i = 0; i < count / 2; ++i) {
     const int x = points.readNumericField16();

@@ -15,7 +15,8 @@ void loadMapFile(Engine& vek) {
   {
     // A name taken from an exit or a warp point is padded to 50 characters; the blanks are not
     // part of the file name.
-    formats::TextReader file(vek.machine.dos().readFile(pc::trimRight(s.curMap)));
+    formats::TextReader file(vek.machine.dos().readFile(pc::trimRight(s.curMap),
+                                                        formats::textFileLimit(formats::MapFieldCount)));
     // The reader fills a copy and hands it over only once all 80 fields were read, so a failed
     // read never leaves half a map behind.
     formats::readMapFile(file, s.map);

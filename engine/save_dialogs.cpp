@@ -9,6 +9,7 @@
 #include "formats/text_rules.h"
 #include "formats/typed_answer.h"
 #include "pc/dos.h"
+#include "pc/failure.h"
 #include "pc/text.h"
 #include "pc/waits.h"
 
@@ -71,6 +72,38 @@ std::string askSaveFileName(Engine& vek, std::initializer_list<const char*> inst
   return std::string();
 }
 
+// A name that cannot be used as typed: one DOS refuses, a missing file or directory, something
+// that is no file, a file that may not be written. Failures of the file's contents or the disk
+// are not among them.
+bool isFailureOfTheName(int failureNumber) {
+  switch (failureNumber) {
+    case pc::failure::FileNotFound:
+    case pc::failure::BadFileName:
+    case pc::failure::PermissionDenied:
+    case pc::failure::PathFileAccessError:
+    case pc::failure::PathNotFound:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Runs the dialog's file step. A mistyped name must not cost the game: its failure is shown, and
+// after Enter the dialog ends as if cancelled. Answers whether the step went through.
+template <typename Step>
+bool tryFileStep(Engine& vek, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const pc::Failure& f) {
+    if (!isFailureOfTheName(f.number)) throw;
+    vek.display().printLine(pc::failureText(f.number));
+    pc::waitForEnterPollingMusic(vek.machine);
+    refreshMapView(vek);
+    return false;
+  }
+}
+
 }  // namespace
 
 void writeSaveFile(Engine& vek, const std::string& fileName) {
@@ -83,7 +116,7 @@ void writeSaveFile(Engine& vek, const std::string& fileName) {
 
 void readSaveFile(Engine& vek, const std::string& fileName) {
   EngineState& s = vek.state;
-  formats::TextReader file(vek.machine.dos().readFile(fileName));
+  formats::TextReader file(vek.machine.dos().readFile(fileName, formats::textFileLimit(formats::SaveFieldCount)));
   // Every check and every conversion is done before the first value is restored.
   const formats::SaveRecord record = formats::readSaveFile(file, formats::gameIdentity(s.game));
   restore(s, record);
@@ -97,7 +130,7 @@ void saveGameDialog(Engine& vek) {
             "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
             "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
   if (name.empty()) return;
-  writeSaveFile(vek, name);
+  if (!tryFileStep(vek, [&] { writeSaveFile(vek, name); })) return;
   d.printLine("Game saved! Press Enter to continue.");
   pc::waitForEnterPollingMusic(vek.machine);
   refreshMapView(vek);
@@ -112,7 +145,7 @@ void loadGameDialog(Engine& vek) {
             "Warning: Don't choose temp.vsv.", "It is a temporary file that is",
             "deleted after gameplay.", "Press Enter without typing", "anything to cancel."});
   if (name.empty()) return;
-  readSaveFile(vek, name);
+  if (!tryFileStep(vek, [&] { readSaveFile(vek, name); })) return;
   d.printLine("Game Loaded. Press Enter to continue.");
   pc::waitForEnterPollingMusic(vek.machine);
   // The next map step enters the restored map (from the options menu, the start-up does).

@@ -120,7 +120,7 @@ void createMarker(Engine& vek) {
   // Counted as existing before the write, so that a write that fails half way still gets the
   // file removed at the way out.
   vek.state.markerCreated = true;
-  vek.machine.dos().writeFile(MarkerFile, "");
+  vek.machine.dos().writeMarkerFile(MarkerFile);
 }
 
 void deleteMarker(Engine& vek) {

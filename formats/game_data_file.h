@@ -21,6 +21,8 @@ constexpr std::string_view GameDataMagic = "VEKGaMe.VeK";
 // Raised when the first line of game.vek is not the magic.
 constexpr int GameDataMagicFailure = 77;
 constexpr int GameDataLineCount = 161;
+// The fields of the tile list.
+constexpr int TileListFieldCount = 10;
 
 // Item names and gear names are kept at this width, cut or padded with blanks.
 constexpr size_t ItemNameWidth = 12;

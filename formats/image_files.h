@@ -16,6 +16,8 @@
 namespace formats {
 
 constexpr int PixelCodeBase = 160;
+// Every image file is one line (tiles) or one field (sprites, monsters), read as such.
+constexpr int ImageFileFieldCount = 1;
 constexpr uint8_t SolidTileMark = 219;
 constexpr uint8_t WalkableTileMark = 176;
 constexpr int16_t TransparentMaskValue = 255;

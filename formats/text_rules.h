@@ -5,12 +5,24 @@
 // Files are byte-exact: CR LF is written as such; for reading, byte 26 ends the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace formats {
+
+// The longest text a field or a line holds: the longest string of the programs' runtime.
+constexpr size_t LongestFieldBytes = 32767;
+// The longest numeric field: numbers are read through a line buffer of this size.
+constexpr size_t LongestNumericFieldBytes = 255;
+// How many bytes of a text file of `fields` fields its reader reads: every field at its longest,
+// with its quotes and separator. Whatever a file holds beyond that is never looked at, so a file
+// with a huge tail costs no more than a full one.
+constexpr size_t textFileLimit(size_t fields, size_t fieldBytes = LongestFieldBytes) {
+  return fields * (fieldBytes + 4);
+}
 
 // Reads fields and lines from a file's bytes (the whole file, as DOS read it). The read position
 // moves past everything read; nothing after a byte 26 is ever seen.

@@ -493,6 +493,9 @@ void CommandInterpreter::dir(const std::vector<std::string>& words) {
     }
   }
 
+  // The pause is for a reader at a terminal; with input or output elsewhere it would take its key
+  // from piped answers meant for what follows.
+  if (machine_.inputRedirected() || machine_.outputRedirected()) paged = false;
   int rowsShown = 0;
   const size_t columns = static_cast<size_t>(machine_.display().columns());
   auto emit = [&](std::string_view text) {

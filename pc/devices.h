@@ -15,6 +15,12 @@
 
 namespace pc {
 
+// A typed line that came whole.
+struct WholeLine {
+  std::string text;     // as it came: UTF-8, unfiltered
+  long inputLine = 0;   // its line number in a pipe or file; 0 when typed at a terminal
+};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -26,10 +32,9 @@ class Keyboard {
   virtual bool keyWaiting() = 0;
   // Waits for the next key of a typed line. Same failures.
   virtual std::string waitKey() = 0;
-  // A line that comes whole, in the PC's characters, unfiltered: from a pipe or file, or typed
-  // with the terminal's own editing when our echo would not be seen (echoSeen false). Nothing
-  // when the line is typed key by key.
-  virtual std::optional<std::string> wholeLine(bool echoSeen) = 0;
+  // A line that comes whole: from a pipe or file, or typed with the terminal's own editing when
+  // our echo would not be seen (echoSeen false). Nothing when the line is typed key by key.
+  virtual std::optional<WholeLine> wholeLine(bool echoSeen) = 0;
   virtual void flushKeys() = 0;
   // A line is being typed (the window then takes typed text as text).
   virtual void lineTyping(bool) {}
@@ -108,6 +113,9 @@ class Session {
   virtual bool inputRedirected() const = 0;
   virtual bool outputRedirected() const = 0;
   virtual void trace(std::string_view line) = 0;
+  // One line for the user on standard error (why the program ends), after the text printed
+  // before it.
+  virtual void errorLine(std::string_view line) = 0;
   // The terminal is handed to a child process and taken back afterwards.
   virtual void suspendForChild() = 0;
   virtual void resumeAfterChild() = 0;

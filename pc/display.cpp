@@ -136,7 +136,7 @@ void Display::print(std::string_view cp437) {
       if (sinkActive() && i > runStart) sink_->textWritten(cp437.substr(runStart, i - runStart), fg_, bg_);
       runStart = i;
       nextRow();
-      if (sinkActive()) sink_->lineEnded();
+      if (sinkActive()) sink_->lineWrapped();
     }
     putGlyph(row_, col_, static_cast<uint8_t>(cp437[i]));
     ++col_;

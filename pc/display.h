@@ -49,12 +49,14 @@ struct TextCell {
 // Receives the text printed in the text modes, in the order it is printed, so that a terminal can
 // show it as a stream (with ANSI positioning when it is a terminal, plain lines when it is not).
 // Each call comes after the display has changed, so the display's cursor can be read in it. A text
-// that continues on the next row arrives as its parts with lineEnded() between them.
+// that continues on the next row arrives as its parts with lineWrapped() between them.
 class TextSink {
  public:
   virtual ~TextSink() = default;
   virtual void textWritten(std::string_view cp437, int fg, int bg) = 0;
   virtual void lineEnded() = 0;
+  // The printed text ran past the last column and goes on at the start of the next row.
+  virtual void lineWrapped() { lineEnded(); }
   virtual void screenCleared() = 0;
   virtual void cursorPlaced(int row, int column) = 0;
 };

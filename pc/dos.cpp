@@ -6,16 +6,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "pc/command_interpreter.h"
 #include "pc/display.h"
 #include "pc/dos_names.h"
+#include "pc/exit_cleanup.h"
 #include "pc/failure.h"
 #include "pc/machine.h"
 
@@ -97,6 +100,14 @@ void requireRegular(int fd) {
   if (!S_ISREG(st.st_mode)) fail(failure::PathFileAccessError);
 }
 
+// A name that stands for something other than a plain file (a directory, device, pipe or socket)
+// is not a file to write; it is refused before anything is opened, so that nothing is replaced
+// and no open waits on a pipe.
+void refuseUnlessPlainFile(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail(failure::PathFileAccessError);
+}
+
 // O_NONBLOCK keeps the open of a named pipe from waiting for its other end; plain files ignore it.
 constexpr int OpenFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
@@ -169,20 +180,21 @@ std::string Dos::resolveCase(const std::string& path) {
   return resolved;
 }
 
-std::string Dos::readFile(const std::string& name) {
-  return readHostFile(hostName(name));
+std::string Dos::readFile(const std::string& name, size_t limit) {
+  return readHostFile(hostName(name), limit);
 }
 
-std::string Dos::readHostFile(const std::string& path) {
+std::string Dos::readHostFile(const std::string& path, size_t limit) {
   checkName(path);
   FileDescriptor file = openForReading(resolveCase(path));
   std::string bytes;
   try {
     struct stat st {};
-    if (::fstat(file.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(file.get(), &st) == 0 && st.st_size > 0)
+      bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+      const ssize_t n = ::read(file.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
       if (n < 0) {
         if (errno == EINTR) continue;
         fail(failureFromErrno(errno));
@@ -209,7 +221,12 @@ void Dos::writeFile(const std::string& name, std::string_view bytes) {
 
 void Dos::writeHostFile(const std::string& path, std::string_view bytes) {
   checkName(path);
-  const std::string target = resolveCase(path);
+  writeInPlace(resolveCase(path), bytes);
+  machine_.trace("write " + path);
+}
+
+void Dos::writeInPlace(const std::string& target, std::string_view bytes) {
+  refuseUnlessPlainFile(target);
   const int fd = openRetrying(target, O_WRONLY | O_CREAT | O_TRUNC | OpenFlags, 0666);
   if (fd < 0) fail(failureForName(errno, target));
   FileDescriptor file(fd);
@@ -217,7 +234,6 @@ void Dos::writeHostFile(const std::string& path, std::string_view bytes) {
   // What was written before a failure stays written, as it did on DOS.
   writeAll(file.get(), bytes);
   if (const int e = file.close()) fail(failureFromErrno(e));
-  machine_.trace("write " + path);
 }
 
 void Dos::writeFileReplacing(const std::string& name, std::string_view bytes) {
@@ -233,7 +249,7 @@ void Dos::writeFileReplacing(const std::string& name, std::string_view bytes) {
     }
   }
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) fail(failure::PathFileAccessError);
+  refuseUnlessPlainFile(target);
   // A file its owner made read-only is refused as an ordinary write would refuse it.
   if (exists && ::access(target.c_str(), W_OK) != 0 && errno == EACCES)
     fail(failure::PermissionDenied);
@@ -245,11 +261,25 @@ void Dos::writeFileReplacing(const std::string& name, std::string_view bytes) {
       (target.find('/') == std::string::npos ? std::string() : dir + "/") + "." +
       baseNameOf(target).substr(0, 200) + ".tmp";
   std::string temp;
+  std::optional<RemovedBySignal> removedBySignal;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
     temp = prefix + std::to_string(::getpid()) + "x" + std::to_string(attempt);
+    // Registered before it exists, so that no moment is left in which a signal would leave it.
+    removedBySignal.reset();
+    removedBySignal.emplace(temp);
     fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 1000)) fail(failureForName(errno, target));
+    if (fd >= 0) break;
+    const int e = errno;
+    if (e == EEXIST && attempt < 1000) continue;
+    removedBySignal.reset();
+    // A directory that takes no new files may still let its files be rewritten, as DOS did.
+    if (exists && (e == EACCES || e == EPERM)) {
+      writeInPlace(target, bytes);
+      machine_.trace("write " + given);
+      return;
+    }
+    fail(failureForName(e, target));
   }
   FileDescriptor file(fd);
   try {
@@ -271,10 +301,22 @@ void Dos::writeFileReplacing(const std::string& name, std::string_view bytes) {
   machine_.trace("write " + given);
 }
 
+void Dos::writeMarkerFile(const std::string& name) {
+  checkName(name);
+  const std::string given = hostName(name);
+  const std::string target = resolveCase(given);
+  // Registered first: a write that fails half way still leaves the file to be deleted.
+  auto& marker = markers_[target];
+  if (!marker) marker = std::make_unique<RemovedBySignal>(target);
+  writeInPlace(target, "");
+  machine_.trace("write " + given);
+}
+
 void Dos::deleteFile(const std::string& name, bool missingIsFine) {
   checkName(name);
   const std::string given = hostName(name);
   const std::string target = resolveCase(given);
+  markers_.erase(target);
   if (::unlink(target.c_str()) != 0) {
     const int e = errno;
     if (e == ENOENT && missingIsFine) return;

@@ -3,9 +3,15 @@
 // message. Every failure is a pc::Failure with the DOS failure number of its POSIX cause.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/exit_cleanup.h"
 
 namespace pc {
 
@@ -25,8 +31,9 @@ class Dos {
 
   // ---- files (a name without a directory is in the current directory) ----
   // Names are matched without regard to letter case, as on DOS: "ROCK.VTL" opens rock.vtl.
-  // Opens for reading and answers every byte; never creates the file. 53 when it is missing.
-  std::string readFile(const std::string& name);
+  // Opens for reading and answers its bytes, at most `limit` of them (what the reader's format
+  // can hold); never creates the file. 53 when it is missing.
+  std::string readFile(const std::string& name, size_t limit = SIZE_MAX);
   // Opens for reading and closes again (a presence test); the failure of the open, if any.
   void testOpen(const std::string& name);
   // Creates the file, or empties an existing one, and writes the bytes.
@@ -34,6 +41,9 @@ class Dos {
   // Writes the bytes to a temporary file beside the target and renames it into place, so that an
   // existing file is replaced only by a complete new one.
   void writeFileReplacing(const std::string& name, std::string_view bytes);
+  // Creates an empty marker file (or empties it) that a signal ending the program deletes, so
+  // that it never outlives the program; deleteFile ends that.
+  void writeMarkerFile(const std::string& name);
   // Deletes a file; with missingIsFine a file that is already gone is no failure.
   void deleteFile(const std::string& name, bool missingIsFine);
 
@@ -58,8 +68,10 @@ class Dos {
 
   // The programs hold names in code page 437; the file system holds them in UTF-8. These take
   // names as the file system holds them, for the interpreter, whose lines are already UTF-8.
-  std::string readHostFile(const std::string& path);
+  std::string readHostFile(const std::string& path, size_t limit = SIZE_MAX);
   void writeHostFile(const std::string& path, std::string_view bytes);
+  // Creates or empties the file on disk and writes the bytes; a name that is no plain file is 75.
+  void writeInPlace(const std::string& diskPath, std::string_view bytes);
   // A name as the programs hold it, as the file system holds it.
   static std::string hostName(std::string_view cp437Name);
   // The path as it stands on disk where only letter case differs, as DOS names knew no case; the
@@ -67,6 +79,8 @@ class Dos {
   static std::string resolveCase(const std::string& path);
 
   Machine& machine_;
+  // The marker files, by their names on disk.
+  std::map<std::string, std::unique_ptr<RemovedBySignal>> markers_;
 };
 
 // Where a name as the programs hold it (code page 437, any letter case) stands on disk: the

@@ -135,7 +135,18 @@ std::string Machine::readLine(bool sevenBitOnly) {
   s.pump(true);
   const bool echoSeen = s.echoSeen();
   if (const auto whole = keyboard.wholeLine(echoSeen)) {
-    const std::string line = typedLine(*whole, sevenBitOnly);
+    if (sevenBitOnly && whole->inputLine > 0) {
+      // A piped answer is taken as given or not at all: nobody is there to type it again, and
+      // dropping what it cannot hold would store a text nobody wrote.
+      const std::string reason = notSevenBit(whole->text);
+      if (!reason.empty()) {
+        devices_->session->errorLine(programName_ + ": input line " +
+                                     std::to_string(whole->inputLine) + ": " + reason +
+                                     "; this answer takes 7-bit characters only");
+        endProgram(1);
+      }
+    }
+    const std::string line = typedLine(utf8ToCp437(whole->text), sevenBitOnly);
     display_.print(line);
     display_.newLine();
     show();

@@ -87,8 +87,9 @@ class Machine {
   // after its end, of the program that started it). Finding none yields like inkey().
   bool keyWaiting();
   // One typed line, edited with Backspace and ended by Enter (the cursor then moves to the next
-  // line). Echoed at the text cursor. With sevenBitOnly, keys of code 128 and above are refused.
-  // Failure 62 once standard input has ended.
+  // line). Echoed at the text cursor. With sevenBitOnly, keys of code 128 and above are refused,
+  // and a piped line holding such a character ends the program with status 1 and a message that
+  // names its line and the character. Failure 62 once standard input has ended.
   std::string readLine(bool sevenBitOnly);
   // Discards the type-ahead.
   void flushKeys();

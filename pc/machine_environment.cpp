@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "pc/exit_cleanup.h"
 #include "pc/failure.h"
 #include "pc/host.h"
 #include "pc/program.h"
@@ -57,6 +58,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
   // The programs hold text in code page 437; the command line arrives in UTF-8.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(utf8ToCp437(argv[i]));
+  installExitCleanup();
   std::unique_ptr<Machine> machine;
   try {
     machine = Machine::fromEnvironment(info.name);

@@ -165,7 +165,10 @@ std::optional<MidiFile> parseMidiFile(std::string_view bytes) {
       file.tracks.push_back(std::move(track));
       pos = end;
     } else {
-      // Chunks of other kinds are skipped, as the file format asks of readers.
+      // Chunks of other kinds are skipped, as the file format asks of readers. The synthesizer
+      // refuses a file with a chunk name that is not ASCII, and its player then never ends.
+      for (const char c : id)
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
       if (chunkLength > available) return std::nullopt;
       pos = start + chunkLength;
     }

@@ -1,5 +1,6 @@
-// The real host: the SDL window for the graphics modes, the terminal for text mode, SDL audio for
-// the music and the beep, the trace appended to VEKPC_TRACE.
+// The real host: the SDL window for the graphics modes, the terminal for text mode until the
+// window is open and both after it, SDL audio for the music and the beep, the trace appended to
+// VEKPC_TRACE.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,46 +36,6 @@ constexpr double PumpSeconds = 0.002;
 // How long a typed line's wait for the window's next event lasts at most.
 constexpr int LineWaitMs = 14;
 
-// The terminal as the text modes' screen and keyboard.
-class TerminalScreen : public Screen, public Keyboard {
- public:
-  TerminalScreen(Terminal& terminal, Display& display) : terminal_(terminal) {
-    terminal_.setDisplay(&display);
-    display.setTextSink(&terminal_.sink());
-  }
-
-  bool canShow(VideoMode) override { return true; }
-  void entered(VideoMode) override { terminal_.flushOutput(); }
-  // The text that follows a graphics screen belongs to another screen.
-  void left() override { terminal_.graphicsEntered(); }
-  void pump(bool) override {}
-  bool changed() const override { return terminal_.outputPending(); }
-  bool present() override {
-    const bool pending = terminal_.outputPending();
-    terminal_.flushOutput();
-    return pending;
-  }
-  void waitForInput(double seconds) override { terminal_.waitForInput(seconds, YieldSeconds); }
-  bool echoSeen() const override { return terminal_.outputIsTerminal(); }
-  Keyboard& keyboard() override { return *this; }
-
-  bool pollKey(std::string& key) override { return terminal_.pollKey(key); }
-  bool keyWaiting() override { return terminal_.keyWaiting(); }
-  std::string waitKey() override { return terminal_.waitKey(); }
-  std::optional<std::string> wholeLine(bool echoSeen) override {
-    // With the output redirected our echo goes there, so the terminal's own editing shows the
-    // typing.
-    if (terminal_.inputIsTerminal() && echoSeen) return std::nullopt;
-    const std::string typed =
-        terminal_.inputIsTerminal() ? terminal_.readCookedLine() : terminal_.readRawLine();
-    return utf8ToCp437(typed);
-  }
-  void flushKeys() override { terminal_.flushKeys(); }
-
- private:
-  Terminal& terminal_;
-};
-
 // The window as the graphics modes' screen, keyboard and mouse.
 class WindowScreen : public Screen, public Keyboard {
  public:
@@ -86,7 +47,8 @@ class WindowScreen : public Screen, public Keyboard {
     window_.show();
     window_.present(display_);
   }
-  void left() override { window_.close(); }
+  // The window stays open for the text screens that follow; it closes as the program ends.
+  void left() override {}
   void pump(bool always) override {
     if (window_.isOpen() && (always || monotonicSeconds() - lastPump_ >= PumpSeconds)) {
       window_.pump();
@@ -133,10 +95,12 @@ class WindowScreen : public Screen, public Keyboard {
       pump(true);
       std::string key;
       if (window_.popKey(key)) return key;
+      // The text cursor blinks while the line is awaited.
+      if (window_.changed(display_)) window_.present(display_);
       window_.waitEvents(LineWaitMs);
     }
   }
-  std::optional<std::string> wholeLine(bool) override { return std::nullopt; }
+  std::optional<WholeLine> wholeLine(bool) override { return std::nullopt; }
   void flushKeys() override {
     window_.pump();
     window_.clearKeys();
@@ -148,6 +112,67 @@ class WindowScreen : public Screen, public Keyboard {
   SdlWindow& window_;
   const Display& display_;
   double lastPump_ = 0;
+};
+
+// The text modes' screen and keyboard: the terminal, until a graphics mode has opened the window.
+// From then on the window shows the text screen and gives the keys, where the player is looking,
+// and the terminal still gets the text, so that the last words stay there after the window closes.
+class TextModeScreen : public Screen, public Keyboard {
+ public:
+  TextModeScreen(Terminal& terminal, SdlWindow& window, WindowScreen& windowScreen,
+                 Display& display)
+      : terminal_(terminal), window_(window), windowScreen_(windowScreen), display_(display) {
+    terminal_.setDisplay(&display);
+    display.setTextSink(&terminal_.sink());
+  }
+
+  bool canShow(VideoMode) override { return true; }
+  void entered(VideoMode) override { terminal_.flushOutput(); }
+  // The text that follows a graphics screen belongs to another screen.
+  void left() override { terminal_.graphicsEntered(); }
+  void pump(bool always) override {
+    if (inWindow()) windowScreen_.pump(always);
+  }
+  bool changed() const override {
+    return terminal_.outputPending() || (inWindow() && window_.changed(display_));
+  }
+  bool present() override {
+    const bool written = terminal_.outputPending();
+    terminal_.flushOutput();
+    return (inWindow() && windowScreen_.present()) || written;
+  }
+  // The keys come from where the text is shown.
+  void waitForInput(double seconds) override {
+    if (inWindow())
+      windowScreen_.waitForInput(seconds);
+    else
+      terminal_.waitForInput(seconds, YieldSeconds);
+  }
+  bool echoSeen() const override { return inWindow() || terminal_.outputIsTerminal(); }
+  Keyboard& keyboard() override { return inWindow() ? windowScreen_.keyboard() : *this; }
+
+  bool pollKey(std::string& key) override { return terminal_.pollKey(key); }
+  bool keyWaiting() override { return terminal_.keyWaiting(); }
+  std::string waitKey() override { return terminal_.waitKey(); }
+  std::optional<WholeLine> wholeLine(bool echoSeen) override {
+    if (terminal_.inputIsTerminal()) {
+      // With the output redirected our echo goes there, so the terminal's own editing shows the
+      // typing.
+      if (echoSeen) return std::nullopt;
+      return WholeLine{terminal_.readCookedLine(), 0};
+    }
+    const long number = terminal_.linesTaken() + 1;
+    return WholeLine{terminal_.readRawLine(), number};
+  }
+  void flushKeys() override { terminal_.flushKeys(); }
+
+ private:
+  bool inWindow() const { return window_.isOpen(); }
+
+  Terminal& terminal_;
+  SdlWindow& window_;
+  WindowScreen& windowScreen_;
+  const Display& display_;
 };
 
 class RealClock : public Clock {
@@ -209,12 +234,24 @@ class ToneBeep : public Speaker {
   Audio& audio_;
 };
 
+void writeFully(int fd, std::string_view text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 class RealHost : public Session {
  public:
   RealHost(const std::string& programName, Display& display)
       : window_(programName),
-        textScreen_(terminal_, display),
         graphicsScreen_(window_, display),
+        textScreen_(terminal_, window_, graphicsScreen_, display),
         bell_(terminal_),
         tone_(audio_),
         songs_([this]() -> AudioOutput* { return audio_.get(); }) {
@@ -241,8 +278,12 @@ class RealHost : public Session {
     return d;
   }
 
-  bool inputRedirected() const override { return !terminal_.inputIsTerminal(); }
-  bool outputRedirected() const override { return !terminal_.outputIsTerminal(); }
+  // While the window is open it is the keyboard and the screen, whatever standard input and
+  // output are.
+  bool inputRedirected() const override { return !terminal_.inputIsTerminal() && !window_.isOpen(); }
+  bool outputRedirected() const override {
+    return !terminal_.outputIsTerminal() && !window_.isOpen();
+  }
 
   void trace(std::string_view line) override {
     if (traceFd_ < 0) return;
@@ -250,15 +291,14 @@ class RealHost : public Session {
     text += '\n';
     // One write per line, so that the lines of child processes appending to the same file never
     // mix inside a line.
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      const ssize_t n = ::write(traceFd_, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+    writeFully(traceFd_, text);
+  }
+
+  void errorLine(std::string_view line) override {
+    terminal_.flushOutput();  // what the program printed before comes first
+    std::string text(line);
+    text += '\n';
+    writeFully(STDERR_FILENO, text);
   }
 
   void suspendForChild() override {
@@ -282,8 +322,8 @@ class RealHost : public Session {
   Terminal terminal_;
   SdlWindow window_;
   Audio audio_;
-  TerminalScreen textScreen_;
   WindowScreen graphicsScreen_;
+  TextModeScreen textScreen_;
   RealClock clock_;
   TerminalBell bell_;
   ToneBeep tone_;

@@ -269,7 +269,7 @@ class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Sess
   }
 
   // The script's keys are typed one by one, as on a keyboard.
-  std::optional<std::string> wholeLine(bool) override { return std::nullopt; }
+  std::optional<WholeLine> wholeLine(bool) override { return std::nullopt; }
 
   void flushKeys() override {
     keys_.clear();
@@ -328,6 +328,11 @@ class ReplayHost : public Keyboard, public Clock, public SongPlayer, public Sess
     if (!trace_.is_open()) return;
     trace_ << line << '\n';
     trace_.flush();  // a child process appends to the same file
+  }
+
+  void errorLine(std::string_view line) override {
+    textOut_.flush();
+    errorOut_ << line << '\n';
   }
 
   void suspendForChild() override {

@@ -10,6 +10,7 @@
 
 #include "pc/keys.h"
 #include "pc/monotonic.h"
+#include "pc/text_screen.h"
 
 namespace pc {
 
@@ -190,6 +191,9 @@ bool SdlWindow::open() {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, LogicalWidth, LogicalHeight);
+  sourceWidth_ = Display::Width;
+  sourceHeight_ = Display::Height;
+  presentedText_ = false;
   shownPixels_.assign(Display::Width * Display::Height, 0);
   nextPixels_ = shownPixels_;
   shownPalette_.assign(256, Rgb{0, 0, 0});
@@ -203,8 +207,8 @@ void SdlWindow::show() {
   if (!window_ || shown_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
-  SDL_ShowCursor(cursorVisible_ ? SDL_DISABLE : SDL_ENABLE);
   shown_ = true;
+  updateSystemPointer();
   dirty_ = true;
 }
 
@@ -349,6 +353,7 @@ void SdlWindow::clearKeys() { keys_.clear(); }
 
 void SdlWindow::setTextInput(bool on) {
   if (videoState_ <= 0) return;
+  if (on && !textInput_) textInputSince_ = monotonicSeconds();
   textInput_ = on;
   if (on) SDL_StartTextInput();
   else SDL_StopTextInput();
@@ -381,12 +386,31 @@ void SdlWindow::mousePassEnded() {
 
 void SdlWindow::setCursorVisible(bool visible) {
   cursorVisible_ = visible;
-  // The arrow is ours, drawn into the picture; the system's pointer would stand on top of it.
-  if (videoState_ > 0) SDL_ShowCursor(visible && window_ ? SDL_DISABLE : SDL_ENABLE);
+  updateSystemPointer();
+}
+
+void SdlWindow::updateSystemPointer() {
+  // The arrow is ours, drawn into a graphics picture; the system's pointer would stand on top of
+  // it. Over the text screen no arrow is drawn, so the system's shows.
+  if (videoState_ > 0)
+    SDL_ShowCursor(cursorVisible_ && window_ && !presentedText_ ? SDL_DISABLE : SDL_ENABLE);
+}
+
+uint32_t SdlWindow::textFrame() const {
+  if (!textInput_) return 0;
+  return static_cast<uint32_t>(std::max(monotonicSeconds() - textInputSince_, 0.0) * 70);
 }
 
 bool SdlWindow::changed(const Display& display) const {
   if (dirty_ || display.generation() != presentedGeneration_) return true;
+  const bool text = !display.isGraphics();
+  if (text != presentedText_) return true;
+  if (text) {
+    if (textInput_ != presentedTextCursor_) return true;
+    return textInput_ && (textFrame() / 8 != presentedBlink_ ||
+                          display.cursorRow() != presentedTextRow_ ||
+                          display.cursorColumn() != presentedTextColumn_);
+  }
   if (cursorVisible_ != presentedCursor_) return true;
   return cursorVisible_ && (mouseX_ != presentedCursorX_ || mouseY_ != presentedCursorY_);
 }
@@ -450,11 +474,11 @@ void SdlWindow::draw(SDL_Surface* surface, bool whole, int x0, int y0, int x1, i
       std::memcpy(out + ox0, lastOut + ox0, static_cast<size_t>(ox1 - ox0) * 4);
       continue;
     }
-    const uint8_t* a = src + ty.first * Display::Width;
-    const uint8_t* b = src + std::min(ty.first + 1, Display::Height - 1) * Display::Width;
+    const uint8_t* a = src + ty.first * sourceWidth_;
+    const uint8_t* b = src + std::min(ty.first + 1, sourceHeight_ - 1) * sourceWidth_;
     for (int ox = ox0; ox < ox1; ++ox) {
       const ScaleTap tx = columns_[static_cast<size_t>(ox)];
-      const int x2 = std::min(tx.first + 1, Display::Width - 1);
+      const int x2 = std::min(tx.first + 1, sourceWidth_ - 1);
       uint32_t top = blend(colors[a[tx.first]], colors[a[x2]], tx.weight);
       if (ty.weight) top = blend(top, blend(colors[b[tx.first]], colors[b[x2]], tx.weight), ty.weight);
       out[ox] = top;
@@ -473,34 +497,64 @@ void SdlWindow::draw(SDL_Surface* surface, bool whole, int x0, int y0, int x1, i
   if (update.w > 0 && update.h > 0) SDL_UpdateWindowSurfaceRects(window_, &update, 1);
 }
 
-void SdlWindow::present(const Display& display) {
-  if (!window_ || !shown_) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-
+void SdlWindow::render(const Display& display, bool text) {
+  if (text) {
+    // The text screen's colour numbers are the 16 standard colours, whatever the palette of the
+    // graphics mode before it held.
+    for (int i = 0; i < 256; ++i)
+      nextPalette_[static_cast<size_t>(i)] = i < 16 ? standardColor(i) : Rgb{0, 0, 0};
+    nextPixels_.resize(static_cast<size_t>(TextScreen::Width) * TextScreen::Height);
+    TextScreenView view;
+    view.cursorShown = textInput_;
+    view.frame = textFrame();
+    drawTextScreen(display, view, nextPixels_.data(), TextScreen::Width);
+    presentedTextCursor_ = textInput_;
+    presentedBlink_ = view.frame / 8;
+    presentedTextRow_ = display.cursorRow();
+    presentedTextColumn_ = display.cursorColumn();
+    return;
+  }
   for (int i = 0; i < 256; ++i) nextPalette_[static_cast<size_t>(i)] = display.shownColor(i);
+  nextPixels_.resize(static_cast<size_t>(Display::Width) * Display::Height);
   std::memcpy(nextPixels_.data(), display.framebuffer(), nextPixels_.size());
   if (cursorVisible_) drawMouseArrow(nextPixels_.data(), Display::Width, mouseX_, mouseY_);
-
-  presentedGeneration_ = display.generation();
   presentedCursor_ = cursorVisible_;
   presentedCursorX_ = mouseX_;
   presentedCursorY_ = mouseY_;
+}
 
-  const bool resized = surface->w != shownWidth_ || surface->h != shownHeight_;
+void SdlWindow::present(const Display& display) {
+  if (!window_ || !shown_) return;
+  const bool text = !display.isGraphics();
+  // Drawing the text screen costs more than comparing a framebuffer: only when it may differ.
+  if (text && !changed(display)) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+
+  render(display, text);
+  presentedGeneration_ = display.generation();
+  const int width = text ? TextScreen::Width : Display::Width;
+  const int height = text ? TextScreen::Height : Display::Height;
+  const bool reshaped = width != sourceWidth_ || height != sourceHeight_;
+  if (text != presentedText_) {
+    presentedText_ = text;
+    updateSystemPointer();
+  }
+
+  const bool resized = reshaped || surface->w != shownWidth_ || surface->h != shownHeight_;
   const bool recoloured = !std::equal(nextPalette_.begin(), nextPalette_.end(), shownPalette_.begin(),
                                       [](const Rgb& a, const Rgb& b) {
                                         return a.r == b.r && a.g == b.g && a.b == b.b;
                                       });
   const bool whole = dirty_ || resized || recoloured;
   // The rows and columns that differ from what the window shows.
-  int x0 = Display::Width, x1 = 0, y0 = Display::Height, y1 = 0;
+  int x0 = width, x1 = 0, y0 = height, y1 = 0;
   if (!whole) {
-    for (int y = 0; y < Display::Height; ++y) {
-      const uint8_t* a = nextPixels_.data() + y * Display::Width;
-      const uint8_t* b = shownPixels_.data() + y * Display::Width;
-      if (std::memcmp(a, b, Display::Width) == 0) continue;
-      int l = 0, h = Display::Width;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* a = nextPixels_.data() + y * width;
+      const uint8_t* b = shownPixels_.data() + y * width;
+      if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) continue;
+      int l = 0, h = width;
       while (a[l] == b[l]) ++l;
       while (a[h - 1] == b[h - 1]) --h;
       x0 = std::min(x0, l);
@@ -512,10 +566,12 @@ void SdlWindow::present(const Display& display) {
   }
   shownPixels_.swap(nextPixels_);
   shownPalette_.swap(nextPalette_);
+  sourceWidth_ = width;
+  sourceHeight_ = height;
   if (resized) {
     picture_ = pictureRect(surface->w, surface->h);
-    columns_ = areaScaleTaps(Display::Width, picture_.w);
-    rows_ = areaScaleTaps(Display::Height, picture_.h);
+    columns_ = areaScaleTaps(width, picture_.w);
+    rows_ = areaScaleTaps(height, picture_.h);
     shownWidth_ = surface->w;
     shownHeight_ = surface->h;
   }

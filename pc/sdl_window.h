@@ -1,6 +1,7 @@
 // The window that shows the graphics modes: the 320 x 200 screen at 4:3, letterboxed in a
 // resizable window, drawn by the processor straight into the window's own surface (no OpenGL);
-// keys and the mouse from it.
+// keys and the mouse from it. Once open it also shows the text modes, as the 640 x 400 picture of
+// the 80 x 25 text screen at the same 4:3.
 #pragma once
 
 #include <SDL.h>
@@ -74,9 +75,11 @@ class SdlWindow {
   void setCursorVisible(bool visible);
 
   // Shows the display now, unless the picture (pixels, palette, mouse cursor, window size) is the
-  // one shown already.
+  // one shown already. In a text mode the picture is the text screen, with the text cursor while
+  // a line is typed.
   void present(const Display& display);
-  // Something may have changed since the last present: the display, the cursor, the window.
+  // Something may have changed since the last present: the display, the cursor, the window, the
+  // blinking of the text cursor.
   bool changed(const Display& display) const;
   // Seconds (monotonic) of the last present.
   double lastPresent() const { return lastPresent_; }
@@ -92,8 +95,15 @@ class SdlWindow {
   void queueKey(std::string key);
   void updateMouse(int windowX, int windowY);
   void toggleFullscreen();
-  // Draws the source rectangle [x0, x1) x [y0, y1) of shownPixels_ into the window's surface; the
-  // whole surface (bars included) when whole.
+  // The system's pointer shows unless our arrow is drawn over a graphics picture.
+  void updateSystemPointer();
+  // Frames of the 70 Hz text refresh since the typed line began (0 when none is typed): the text
+  // cursor blinks only while a line is awaited, so a still text screen costs no presents.
+  uint32_t textFrame() const;
+  // Draws the text screen (text) or the framebuffer with the mouse arrow into nextPixels_.
+  void render(const Display& display, bool text);
+  // Draws the source rectangle [x0, x1) x [y0, y1) of shownPixels_ (sourceWidth_ x sourceHeight_)
+  // into the window's surface; the whole surface (bars included) when whole.
   void draw(SDL_Surface* surface, bool whole, int x0, int y0, int x1, int y1);
 
   std::string title_;
@@ -102,6 +112,7 @@ class SdlWindow {
   bool shown_ = false;
   bool closeRequested_ = false;
   bool textInput_ = false;
+  double textInputSince_ = 0;
   std::deque<std::string> keys_;
   int mouseX_ = 160, mouseY_ = 100;  // picture pixels
   int buttons_ = 0;     // held now
@@ -115,10 +126,16 @@ class SdlWindow {
   uint64_t presentedGeneration_ = 0;
   int presentedCursorX_ = -1, presentedCursorY_ = -1;
   bool presentedCursor_ = false;
+  bool presentedText_ = false;  // the picture shown is the text screen
+  bool presentedTextCursor_ = false;
+  int presentedTextRow_ = 0, presentedTextColumn_ = 0;
+  uint32_t presentedBlink_ = 0;  // the text frame's blink phase (frames / 8)
   double lastPresent_ = 0;
   uint64_t presents_ = 0;
 
-  // The picture last drawn: colour numbers with the cursor over them, and the colours.
+  // The picture last drawn: colour numbers with the cursor over them, and the colours; 320 x 200
+  // for the graphics modes, 640 x 400 for the text screen.
+  int sourceWidth_ = Display::Width, sourceHeight_ = Display::Height;
   std::vector<uint8_t> shownPixels_, nextPixels_;
   std::vector<Rgb> shownPalette_, nextPalette_;
   std::vector<uint32_t> surfaceColors_;  // shownPalette_ in the surface's pixel format

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/exit_cleanup.h"
 #include "pc/failure.h"
 #include "pc/keys.h"
 #include "pc/monotonic.h"
@@ -148,9 +149,32 @@ KeyDecodeResult decodeUtf8(std::string_view b, bool noMoreSoon) {
   return ignored(need);  // a character the PC's code page does not have
 }
 
+// ESC followed at once by a key: how a terminal sends Alt and that key. The PC's programs have no
+// use for it, so the pair is dropped whole; an Alt+arrow (ESC and the arrow's own sequence) too.
+KeyDecodeResult decodeAltKey(std::string_view b, bool noMoreSoon) {
+  // b starts with ESC and one more byte, which begins no sequence of its own.
+  const std::string_view after = b.substr(1);
+  KeyDecodeResult inner;
+  if (after[0] != 0x1B) {
+    inner = decodeTerminalKey(after, noMoreSoon, false);
+  } else if (after.size() == 1) {
+    inner = noMoreSoon ? ignored(1) : incomplete();
+  } else if (after[1] == '[') {
+    inner = decodeCsi(after, noMoreSoon);
+  } else if (after[1] == 'O' && after.size() > 2) {
+    inner = decodeSs3(after, noMoreSoon);
+  } else if (after[1] == 'O' && !noMoreSoon) {
+    inner = incomplete();
+  } else {
+    inner = ignored(1);  // Alt+Esc; what follows is a key of its own
+  }
+  if (inner.status == KeyDecodeStatus::Incomplete) return incomplete();
+  return ignored(1 + inner.length);
+}
+
 }  // namespace
 
-KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
+KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon, bool altPrefix) {
   if (b.empty()) return incomplete();
   const unsigned char c = static_cast<unsigned char>(b[0]);
   if (c == 0x1B) {
@@ -160,8 +184,9 @@ KeyDecodeResult decodeTerminalKey(std::string_view b, bool noMoreSoon) {
       if (b.size() == 2 && !noMoreSoon) return incomplete();
       if (b.size() > 2) return decodeSs3(b, noMoreSoon);
     }
-    // ESC before anything else (a meta key, a second ESC) is the Esc key; what follows is a key
-    // of its own.
+    if (altPrefix) return decodeAltKey(b, noMoreSoon);
+    // Without Alt (bytes from a pipe, where no delay tells a pair from two keys) ESC before
+    // anything else is the Esc key, and what follows is a key of its own.
     return key(std::string(1, KeyEsc), 1);
   }
   const std::string enter(1, KeyEnter);
@@ -238,6 +263,7 @@ void onFatalSignal(int sig) {
   if (saved.childRuns && (sig == SIGINT || sig == SIGQUIT)) return;
   const int savedErrno = errno;
   putBackTerminal();
+  removeRegisteredFiles();
   signal(sig, SIG_DFL);
   raise(sig);  // delivered when the handler returns, with the default action
   errno = savedErrno;
@@ -374,8 +400,25 @@ bool Terminal::fill(int timeoutMs) {
     if (!inputTty_ || (p.revents & POLLHUP)) ended_ = true;
     return false;
   }
+  // What waited longer than the Esc delay before these bytes came is decided on its own: an ESC
+  // then was the Esc key, not Alt with what follows.
+  const double now = monotonicSeconds();
+  if (!in_.empty() && now - lastReadAt_ >= EscDelaySeconds) settled_ = in_.size();
+  lastReadAt_ = now;
   in_.append(buf, static_cast<size_t>(n));
   return true;
+}
+
+KeyDecodeResult Terminal::decodeFront(std::string_view bytes, size_t settled,
+                                      bool noMoreSoon) const {
+  if (settled > 0) return decodeTerminalKey(bytes.substr(0, settled), true, inputTty_);
+  return decodeTerminalKey(bytes, noMoreSoon || ended_, inputTty_);
+}
+
+void Terminal::consume(size_t length) {
+  length = std::min(length, in_.size());
+  in_.erase(0, length);
+  settled_ -= std::min(settled_, length);
 }
 
 bool Terminal::takeKey(std::string& key, bool noMoreSoon) {
@@ -383,17 +426,19 @@ bool Terminal::takeKey(std::string& key, bool noMoreSoon) {
     if (dropLf_) {
       dropLf_ = false;
       if (in_[0] == '\n') {
-        in_.erase(0, 1);
+        consume(1);
         continue;
       }
     }
-    const KeyDecodeResult r = decodeTerminalKey(in_, noMoreSoon || ended_);
+    const KeyDecodeResult r = decodeFront(in_, settled_, noMoreSoon);
     if (r.status == KeyDecodeStatus::Incomplete) return false;
     const bool crAtEnd = r.length == 1 && in_[0] == '\r';
-    in_.erase(0, r.length);
+    const bool lineEnd = in_[0] == '\r' || in_[0] == '\n';
+    consume(r.length);
     pendingSince_ = -1;
     if (r.status == KeyDecodeStatus::Key) {
       dropLf_ = crAtEnd && !inputTty_;
+      if (lineEnd) ++linesTaken_;
       key = r.key;
       return true;
     }
@@ -420,11 +465,17 @@ bool Terminal::pollKey(std::string& key) {
 
 bool Terminal::keyBuffered() const {
   std::string_view rest(in_);
-  if (dropLf_ && !rest.empty() && rest[0] == '\n') rest.remove_prefix(1);
+  size_t settled = settled_;
+  if (dropLf_ && !rest.empty() && rest[0] == '\n') {
+    rest.remove_prefix(1);
+    settled -= std::min<size_t>(settled, 1);
+  }
   while (!rest.empty()) {
-    const KeyDecodeResult r = decodeTerminalKey(rest, ended_);
+    const KeyDecodeResult r = decodeFront(rest, settled, false);
     if (r.status != KeyDecodeStatus::Ignored || r.length == 0) return true;
-    rest.remove_prefix(std::min(r.length, rest.size()));
+    const size_t used = std::min(r.length, rest.size());
+    rest.remove_prefix(used);
+    settled -= std::min(settled, used);
   }
   return false;
 }
@@ -489,20 +540,24 @@ std::string Terminal::readRawLine() {
   for (;;) {
     if (dropLf_ && !in_.empty()) {
       dropLf_ = false;
-      if (in_[0] == '\n') in_.erase(0, 1);
+      if (in_[0] == '\n') consume(1);
     }
-    const size_t lf = in_.find('\n');
-    if (lf != std::string::npos) {
-      std::string line = in_.substr(0, lf);
-      in_.erase(0, lf + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    // LF, CR LF and a CR alone each end a line.
+    const size_t end = in_.find_first_of("\r\n");
+    if (end != std::string::npos) {
+      std::string line = in_.substr(0, end);
+      const bool cr = in_[end] == '\r';
+      consume(end + 1);
+      // The LF of a CR LF may still be on its way.
+      if (cr) dropLf_ = true;
+      ++linesTaken_;
       return line;
     }
     if (ended_) {
       if (in_.empty()) fail(failure::InputPastEndOfFile);
-      std::string line;
-      line.swap(in_);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string line = in_;
+      consume(in_.size());
+      ++linesTaken_;
       return line;
     }
     fill(-1);
@@ -520,9 +575,16 @@ void Terminal::flushKeys() {
   enterRaw();
   while (fill(0)) {
   }
+  // The lines thrown away still count, so that a later line's number is its place in the input.
+  for (size_t i = 0; i < in_.size(); ++i) {
+    if (in_[i] == '\r' || (in_[i] == '\n' && !(i == 0 ? dropLf_ : in_[i - 1] == '\r')))
+      ++linesTaken_;
+  }
+  const bool crLast = !in_.empty() ? in_.back() == '\r' : dropLf_;
   in_.clear();
+  settled_ = 0;
   pendingSince_ = -1;
-  dropLf_ = false;
+  dropLf_ = crLast && !inputTty_;
 }
 
 void Terminal::suspend() {

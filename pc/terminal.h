@@ -29,8 +29,10 @@ struct KeyDecodeResult {
 
 // Decodes the first key of the bytes a terminal sent. With noMoreSoon (no byte followed within the
 // Esc delay, or the input ended) an unfinished sequence is decided now: a lone ESC is the Esc
-// key, a broken sequence is dropped. Never reads past `bytes`.
-KeyDecodeResult decodeTerminalKey(std::string_view bytes, bool noMoreSoon);
+// key, a broken sequence is dropped. With altPrefix, ESC and the key right behind it are Alt and
+// that key, which is dropped (`bytes` then hold only what arrived within the Esc delay); without
+// it (a pipe) that ESC is the Esc key. Never reads past `bytes`.
+KeyDecodeResult decodeTerminalKey(std::string_view bytes, bool noMoreSoon, bool altPrefix = true);
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr double EscDelaySeconds = 0.030;
@@ -53,7 +55,7 @@ class Terminal {
   void graphicsEntered() { output_.graphicsEntered(); }
   // Writes what the sink produced.
   void flushOutput();
-  // Something is still to be written (or drawn again after a stop).
+  // Something waits to be written (text, or the screen again after a stop).
   bool outputPending() const;
   void bell();
 
@@ -72,9 +74,12 @@ class Terminal {
   // bytes wait already (untaken, or the rest of a sequence is awaited), and the whole time once
   // the input has ended.
   void waitForInput(double seconds, double yieldSeconds);
-  // One line of a pipe or file, up to LF (a CR before it dropped); at the end of the input the
-  // rest without LF, and failure 62 once nothing is left.
+  // One line of a pipe or file, up to LF, CR LF or a CR alone; at the end of the input the rest
+  // without a line end, and failure 62 once nothing is left.
   std::string readRawLine();
+  // How many lines of the input were used up so far (by keys and by lines): the next line read is
+  // line linesTaken() + 1 of the input.
+  long linesTaken() const { return linesTaken_; }
   // One line read by the terminal's own line editing (cooked mode), for a terminal whose output
   // is redirected: the user sees what is typed even though our echo goes elsewhere.
   std::string readCookedLine();
@@ -93,6 +98,10 @@ class Terminal {
   // Reads what is there (waiting up to timeoutMs; -1 for ever). False when nothing came.
   bool fill(int timeoutMs);
   bool takeKey(std::string& key, bool noMoreSoon);
+  // The first key of `bytes`, whose first `settled` bytes came long before the rest.
+  KeyDecodeResult decodeFront(std::string_view bytes, size_t settled, bool noMoreSoon) const;
+  // Drops the first `length` bytes read.
+  void consume(size_t length);
   // The bytes already read hold a key, or the start of one that is still arriving.
   bool keyBuffered() const;
 
@@ -104,6 +113,9 @@ class Terminal {
   bool ended_ = false;  // read() answered the end of the input
   bool dropLf_ = false; // a CR ended the last key: an LF right after it belongs to it
   std::string in_;      // bytes read and not yet decoded
+  size_t settled_ = 0;  // how many of them came more than the Esc delay before the next ones
+  double lastReadAt_ = 0;     // when the last bytes were read
+  long linesTaken_ = 0;
   double pendingSince_ = -1;  // when the undecided bytes at the front of in_ arrived
   const Display* display_ = nullptr;
   TextOutput output_;

@@ -1,6 +1,8 @@
 #include "pc/text_path.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "pc/keys.h"
 
@@ -51,10 +53,12 @@ void PlainTextSink::textWritten(std::string_view cp437, int, int) {
   if (lineRow_ == 0) {
     lineRow_ = row_;
     lineLength_ = 0;
+    lineOffset_ = 0;
   }
-  if (column_ - 1 > lineLength_) {
-    out_.append(static_cast<size_t>(column_ - 1 - lineLength_), ' ');
-    lineLength_ = column_ - 1;
+  const int at = lineOffset_ + column_ - 1;
+  if (at > lineLength_) {
+    out_.append(static_cast<size_t>(at - lineLength_), ' ');
+    lineLength_ = at;
   }
   out_ += terminalText(cp437);
   lineLength_ += static_cast<int>(cp437.size());
@@ -65,7 +69,19 @@ void PlainTextSink::lineEnded() {
   out_ += '\n';
   lineRow_ = 0;
   lineLength_ = 0;
+  lineOffset_ = 0;
   row_ = row_ >= 24 ? 24 : row_ + 1;  // from row 24 (or 25) the text area scrolls
+  column_ = 1;
+}
+
+void PlainTextSink::lineWrapped() {
+  const int next = row_ >= 24 ? 24 : row_ + 1;
+  if (lineRow_ == row_) {
+    // The next row goes on where this one stops.
+    lineRow_ = next;
+    lineOffset_ = lineLength_;
+  }
+  row_ = next;
   column_ = 1;
 }
 
@@ -208,7 +224,7 @@ bool LineEditor::key(const std::string& key) {
   }
   if (key.size() != 1) return false;
   const unsigned char c = static_cast<unsigned char>(key[0]);
-  if (c < 32 || c == 127 || (sevenBitOnly_ && c >= 128) || text_.size() >= MaxLength) return false;
+  if (c < 32 || c == 127 || (sevenBitOnly_ && c >= 128)) return false;
   text_ += key;
   if (!echo_) return false;
   const int rowBefore = display_.cursorRow();
@@ -252,6 +268,10 @@ void TextOutput::lineEnded() {
   active_.lineEnded();
   written();
 }
+void TextOutput::lineWrapped() {
+  active_.lineWrapped();
+  written();
+}
 void TextOutput::screenCleared() {
   active_.screenCleared();
   written();
@@ -263,7 +283,9 @@ void TextOutput::cursorPlaced(int row, int column) {
 
 void TextOutput::graphicsEntered() {
   if (!ansi_) plainSink_.finishLine();
-  written();
+  // What was said before the window opens is read before it: the listing a tool printed must not
+  // wait for the program's end.
+  flush();
 }
 
 void TextOutput::flush() {
@@ -296,6 +318,51 @@ std::string typedLine(std::string_view cp437, bool sevenBitOnly) {
     line += ch;
   }
   return line;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `s` and its code point; 0 when
+// the bytes are no UTF-8 (a stray byte, a cut or overlong sequence, a surrogate).
+size_t utf8Character(std::string_view s, uint32_t& codePoint) {
+  const unsigned char lead = static_cast<unsigned char>(s[0]);
+  size_t length = 0;
+  uint32_t lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2, codePoint = lead & 0x1F, lowest = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, codePoint = lead & 0x0F, lowest = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, codePoint = lead & 0x07, lowest = 0x10000;
+  else return 0;
+  if (s.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    codePoint = codePoint << 6 | (c & 0x3F);
+  }
+  if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string notSevenBit(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) continue;
+    char hex[16];
+    uint32_t codePoint = 0;
+    const size_t length = utf8Character(utf8.substr(i), codePoint);
+    if (length == 0) {
+      std::snprintf(hex, sizeof hex, "%02X", c);
+      return std::string("the byte ") + hex + " (no UTF-8) is not 7-bit text";
+    }
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
+    // The character itself only where showing it cannot act on the terminal.
+    if (codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029)
+      return std::string(hex) + " is not 7-bit text";
+    return "\"" + std::string(utf8.substr(i, length)) + "\" (" + hex + ") is not 7-bit text";
+  }
+  return {};
 }
 
 }  // namespace pc

@@ -33,11 +33,13 @@ int ansiBackground(int dosColor);
 
 // Text for a file or a pipe: lines of UTF-8. Clearing prints nothing; text placed on another row
 // starts a new line, and text placed further along its row is padded with blanks to its column.
+// A text that wraps at the screen's edge stays one line, as a file holds it.
 class PlainTextSink : public TextSink {
  public:
   explicit PlainTextSink(std::string& out) : out_(out) {}
   void textWritten(std::string_view cp437, int fg, int bg) override;
   void lineEnded() override;
+  void lineWrapped() override;
   void screenCleared() override;
   void cursorPlaced(int row, int column) override;
   // Ends a line that has text on it (before the program ends or hands over the terminal).
@@ -49,6 +51,7 @@ class PlainTextSink : public TextSink {
   int column_ = 1;    // the column it goes to
   int lineRow_ = 0;   // the row of the text already on the current output line (0: none)
   int lineLength_ = 0;
+  int lineOffset_ = 0;  // where that row's column 1 stands on the output line (after wraps)
 };
 
 // Text for a terminal: SGR colours, ESC[2J ESC[H on clearing, ESC[row;colH on placing. After a
@@ -89,12 +92,10 @@ class AnsiTextSink : public TextSink {
 
 // The line editing of a typed answer, on the display: each character echoed at the cursor,
 // Backspace takes back the last one, Esc the whole line, Enter ends it and moves the cursor to
-// the start of the next line. Other keys do nothing.
+// the start of the next line. Other keys do nothing. A line is taken whole, however long, as a
+// piped one is.
 class LineEditor {
  public:
-  // As much as the PC's line input takes.
-  static constexpr size_t MaxLength = 255;
-
   // Without echo the line is only collected (where the echo would not be seen, the whole line
   // is printed once it is complete).
   LineEditor(Display& display, bool sevenBitOnly, bool echo = true)
@@ -130,6 +131,7 @@ class TextOutput : public TextSink {
 
   void textWritten(std::string_view cp437, int fg, int bg) override;
   void lineEnded() override;
+  void lineWrapped() override;
   void screenCleared() override;
   void cursorPlaced(int row, int column) override;
 
@@ -138,7 +140,6 @@ class TextOutput : public TextSink {
   // belongs to another screen.
   void graphicsEntered();
   void flush();
-  // Bytes wait for the next flush.
   bool pending() const { return !buffer_.empty(); }
   // The stream as its next user expects it (the shell, a child process): a line with text on it
   // ended; on a terminal the colours and the scroll region given back. Flushed.
@@ -168,5 +169,9 @@ class TextOutput : public TextSink {
 // the PC's characters, as the program receives it: every byte kept, only those of 128 and above
 // dropped for a 7-bit answer.
 std::string typedLine(std::string_view cp437, bool sevenBitOnly);
+
+// Names the first character of a UTF-8 text that is not 7-bit ("\"é\" (U+00E9) is not 7-bit
+// text", or the byte when it is no UTF-8); empty when every character is 7-bit.
+std::string notSevenBit(std::string_view utf8);
 
 }  // namespace pc

@@ -70,7 +70,20 @@ void pauseFor(Machine& machine, double seconds) {
 }
 
 void pauseForOrUntilKey(Machine& machine, double seconds) {
-  readClockFor(machine, seconds, [&machine] { return machine.keyWaiting(); });
+  // Input that has ended brings no key: the pause then lasts its whole time.
+  bool inputEnded = false;
+  readClockFor(machine, seconds, [&] {
+    if (!inputEnded) {
+      try {
+        return machine.keyWaiting();
+      } catch (const Failure& f) {
+        if (f.number != failure::InputPastEndOfFile) throw;
+        inputEnded = true;
+      }
+    }
+    machine.idle();
+    return false;
+  });
 }
 
 }  // namespace pc

@@ -30,7 +30,7 @@ void waitForEnterPollingMusic(Machine& machine);
 double secondsBetween(double earlier, double later);
 // Reads the clock until `seconds` have passed since the first reading, across midnight too.
 void pauseFor(Machine& machine, double seconds);
-// The same, ended early by a key, which stays pending.
+// The same, ended early by a key, which stays pending; input at its end lets it last its time.
 void pauseForOrUntilKey(Machine& machine, double seconds);
 
 }  // namespace pc

@@ -1,6 +1,9 @@
 #include "atlaspad/map_maker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +132,27 @@ TEST_F(MapMaker, BadSourceIsNamedWithItsLineAndWritesNothing) {
   EXPECT_EQ(files(), std::vector<std::string>({"field.map", "field.txt"}));  // no temporary left
 }
 
+// A file far larger than any map source is refused without being read whole, and a runaway
+// word is quoted by its start alone.
+TEST_F(MapMaker, HugeSourcesAreRefusedAndLongWordsQuotedShort) {
+  writeFileBytes("huge.txt", "tiles\n");
+  fs::resize_file("huge.txt", std::uintmax_t{1} << 30);
+  EXPECT_EQ(run({"huge.txt", "huge.map"}), 1);
+  EXPECT_EQ(screen, std::vector<std::string>({"huge.txt is larger than a map source can be (1 MiB).",
+                                              "huge.map was not written."}));
+  writeFileBytes("word.txt", std::string(900000, 'w'));
+  EXPECT_EQ(run({"word.txt", "word.map"}), 1);
+  // The output keeps a message that wraps on the screen as one line: what counts is that the
+  // word is quoted by a short start, not whole.
+  for (const std::string& line : screen) {
+    EXPECT_LE(line.size(), 200u) << line;
+    EXPECT_EQ(line.find(std::string(100, 'w')), std::string::npos) << line;
+  }
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), "word.map was not written.");
+  EXPECT_EQ(files(), std::vector<std::string>({"huge.txt", "word.txt"}));
+}
+
 TEST_F(MapMaker, AsksForBothNamesWhenStartedWithoutArguments) {
   writeFileBytes("field.txt", kSource);
   EXPECT_EQ(run({}, "line field.txt\nline  field.map \n"), 0);
@@ -179,6 +203,65 @@ TEST_F(MapMaker, FilesThatCannotBeReadEndWithAClearMessage) {
     EXPECT_TRUE(testsupport::hasShape(shown, c.last)) << shown;
   }
   EXPECT_EQ(files(), std::vector<std::string>({"notes.txt", "other.txt"}));
+}
+
+// ---- the real program, against what a file name may stand for ----
+
+// Runs bin/atlaspad in the test's directory with input and output redirected; a prefix such as
+// prlimit goes in front. Answers the exit status; the output is left in out.txt.
+int runProgram(const std::string& prefix, const std::string& args) {
+  const std::string command = "env -u VEKPC_REPLAY " + prefix + " '" VEK_BIN_DIR "/atlaspad' " +
+                              args + " </dev/null >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(MapMaker, TheProgramNeverReplacesWhatIsNoFile) {
+  writeFileBytes("field.txt", kSource);
+  ASSERT_EQ(::mkfifo("myfifo", 0666), 0);
+  const bool root = geteuid() == 0;
+  std::vector<std::string> targets = {"myfifo"};
+  if (root) {
+    ASSERT_EQ(::mknod("mynull", S_IFCHR | 0666, makedev(1, 3)), 0);
+    targets.push_back("mynull");
+    targets.push_back("/dev/null");
+  }
+  for (const std::string& target : targets) {
+    EXPECT_EQ(runProgram("timeout 20", "field.txt " + target), 1) << target;
+    EXPECT_NE(readFileBytes("out.txt").find("Path/File access error in line No line number in "
+                                            "module ATLASPAD"),
+              std::string::npos)
+        << target << ": " << readFileBytes("out.txt");
+  }
+  EXPECT_TRUE(fs::is_fifo("myfifo"));
+  if (root) {
+    EXPECT_TRUE(fs::is_character_file("mynull"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+  // A link to a map is followed: the map is replaced, the link stays.
+  fs::create_directory("maps");
+  writeFileBytes("maps/field.map", "old");
+  fs::create_symlink("maps/field.map", "link.map");
+  EXPECT_EQ(runProgram("", "field.txt link.map"), 0);
+  EXPECT_TRUE(fs::is_symlink("link.map"));
+  formats::TextReader in(readFileBytes("maps/field.map"));
+  formats::MapData map;
+  formats::readMapFile(in, map);
+  EXPECT_EQ(map, atlaspad::parseMapSource(kSource).map);
+  std::vector<std::string> expected = {"field.txt", "link.map", "maps", "myfifo", "out.txt"};
+  if (root) expected.insert(expected.begin() + 4, "mynull");
+  EXPECT_EQ(files(), expected);
+}
+
+TEST_F(MapMaker, TheFileSizeLimitIsAFullDiskThatKeepsTheEarlierMap) {
+  writeFileBytes("field.txt", kSource);
+  writeFileBytes("field.map", "the earlier map");
+  EXPECT_EQ(runProgram("prlimit --fsize=100", "field.txt field.map"), 1);
+  EXPECT_NE(readFileBytes("out.txt").find("Disk full in line No line number in module ATLASPAD"),
+            std::string::npos)
+      << readFileBytes("out.txt");
+  EXPECT_EQ(readFileBytes("field.map"), "the earlier map");
+  EXPECT_EQ(files(), std::vector<std::string>({"field.map", "field.txt", "out.txt"}));
 }
 
 }  // namespace

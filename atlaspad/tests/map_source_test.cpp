@@ -52,7 +52,13 @@ const std::string kVillage =
     "monsters 1 2 10\n"
     "song village.mid\n";
 
-MapData parsed(const std::string& source) {
+// A source fragment parsed as a whole source: a grid of tile 1 is added when it has none.
+MapData parsed(const std::string& fragment) {
+  std::string source = fragment;
+  if (source.find("tiles") == std::string::npos) {
+    source += "tiles\n";
+    for (int r = 0; r < 12; ++r) source += "11111111111111111111\n";
+  }
   const atlaspad::ParsedSource p = parseMapSource(source);
   EXPECT_FALSE(p.error) << "line " << p.error->line << ": " << p.error->message;
   return p.map;
@@ -112,20 +118,47 @@ TEST(MapSource, RoundTripsThroughTheMapFileAndBack) {
   EXPECT_EQ(printed.text, kVillage);
 }
 
+// A map without its tiles would be all tile 0, which the engine cannot show: refused at the
+// source's last line.
+TEST(MapSource, ASourceWithoutTilesIsRefusedWithItsLine) {
+  const struct {
+    std::string source;
+    int line;
+  } cases[] = {{"", 1}, {"\n\n# only a comment\n", 3}, {"song field.mid\nencounters 0\n", 2}};
+  for (const auto& c : cases) {
+    const atlaspad::ParsedSource p = parseMapSource(c.source);
+    ASSERT_TRUE(p.error.has_value()) << c.source;
+    EXPECT_EQ(p.error->line, c.line) << c.source;
+    EXPECT_EQ(p.error->message, "the source has no tiles line; a map needs its 12 rows of tiles");
+  }
+}
+
+// A runaway word is quoted by its start alone.
+TEST(MapSource, AnOffendingWordIsQuotedShort) {
+  const std::string word(1 << 20, 'x');
+  const atlaspad::ParsedSource p = parseMapSource(word);
+  ASSERT_TRUE(p.error.has_value());
+  EXPECT_EQ(p.error->line, 1);
+  EXPECT_LT(p.error->message.size(), 200u);
+  EXPECT_NE(p.error->message.find("'" + std::string(40, 'x') + "...' (1048576 characters)"),
+            std::string::npos)
+      << p.error->message;
+}
+
 TEST(MapSource, WhatIsLeftOutIsZeroOrEmpty) {
-  for (const std::string source :
-       {"", "\n\n# only a comment\n", "\xEF\xBB\xBF# saved with a BOM\r\n"}) {
+  std::string tilesOnly = "tiles\n";
+  for (int r = 0; r < 12; ++r) tilesOnly += "11111111111111111111\n";
+  for (const std::string& source : {tilesOnly, "\xEF\xBB\xBF# saved with a BOM\r\n" + tilesOnly}) {
     const MapData m = parsed(source);
     formats::TextReader in(formats::mapFileBytes(m));
     MapData read;
     formats::readMapFile(in, read);
     EXPECT_EQ(read, m);
-    for (int c = 0; c < 20; ++c) EXPECT_EQ(m.mapTiles(c, 11), 0);
     EXPECT_EQ(m.encounterCount, 0);
     EXPECT_EQ(m.mapMusic, "");
-    // It prints back as the four closed edges.
+    // It prints back as the tiles and the four closed edges.
     EXPECT_EQ(mapSourceText(m).text,
-              "exit up closed\nexit down closed\nexit left closed\nexit right closed\n");
+              tilesOnly + "\nexit up closed\nexit down closed\nexit left closed\nexit right closed\n");
   }
 }
 

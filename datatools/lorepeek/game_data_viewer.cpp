@@ -26,6 +26,19 @@ void guarded(GameDataViewer& v, Step&& step) {
   }
 }
 
+// A step that reads the file: its failure also means the file was not shown whole.
+template <typename Step>
+void fileStep(GameDataViewer& v, Step&& step) {
+  guarded(v, [&] {
+    try {
+      step();
+    } catch (const pc::Failure&) {
+      v.fileShownWhole = false;
+      throw;
+    }
+  });
+}
+
 void printLine(GameDataViewer& v, std::string_view text) { v.machine.display().printLine(text); }
 void emptyLine(GameDataViewer& v) { v.machine.display().newLine(); }
 
@@ -38,7 +51,7 @@ std::string nextField(GameDataViewer& v) {
 // The next value of the file, decoded, into `value`. A read that fails leaves the text the field
 // held before, so a row of a table then repeats the row above it.
 void readValue(GameDataViewer& v, std::string& value) {
-  guarded(v, [&] { value = formats::decodeFieldText(nextField(v)); });
+  fileStep(v, [&] { value = formats::decodeFieldText(nextField(v)); });
 }
 
 void waitForEnter(GameDataViewer& v) {
@@ -52,7 +65,8 @@ void waitForKeyLeftPending(GameDataViewer& v) {
   guarded(v, [&] { pc::waitForKeyPending(v.machine); });
 }
 
-// The start pause: three seconds, or less when a key comes first; the key stays pending.
+// The start pause: three seconds, or less when a key comes first; the key stays pending. Input
+// that has ended brings no key, and the pause lasts its whole time.
 void startPause(GameDataViewer& v) {
   guarded(v, [&] { pc::pauseForOrUntilKey(v.machine, StartPauseSeconds); });
 }
@@ -90,8 +104,9 @@ void runGameDataViewer(pc::Machine& machine) {
   printLine(v, "Now reading game.vek");
   startPause(v);
 
-  guarded(v, [&] { v.file.emplace(machine.dos().readFile("game.vek")); });
-  guarded(v, [&] { v.magic = nextField(v); });
+  fileStep(v, [&] { v.file.emplace(machine.dos().readFile(
+      "game.vek", formats::textFileLimit(formats::GameDataLineCount))); });
+  fileStep(v, [&] { v.magic = nextField(v); });
   checkGameDataMagic(v);
 
   d.cls();
@@ -103,8 +118,9 @@ void runGameDataViewer(pc::Machine& machine) {
   showMonsterPagesAndStartMap(v);
 
   v.file.reset();
-  // The whole file was shown, but a failure passed over on the way is still no success.
-  pc::endProgram(v.lastErrorCode != 0 ? 1 : 0);
+  // A failure passed over on the way through the file is no success; input that ended at a wait
+  // for Enter (a pipe that ran dry) takes nothing from the file shown.
+  pc::endProgram(v.fileShownWhole ? 0 : 1);
 }
 
 void checkGameDataMagic(GameDataViewer& v) {
@@ -169,7 +185,7 @@ void showStartAndLevelPages(GameDataViewer& v) {
   }
   endScreen(v, "Press Enter to View the rest of the file");
   // The last level's experience: read past, never decoded or shown.
-  guarded(v, [&] { nextField(v); });
+  fileStep(v, [&] { nextField(v); });
 }
 
 void showCurrencyAndItemPages(GameDataViewer& v) {

@@ -22,10 +22,12 @@ struct GameDataViewer {
   std::string magic;
   // The number of the last failure that reached handleGameDataViewerError, 0 while none has.
   int lastErrorCode = 0;
+  // False once a read of the file failed (and was passed over).
+  bool fileShownWhole = true;
 };
 
-// The program. Ends through pc::endProgram: status 1 when a failure reached the failure handler
-// or the file was refused, 0 when the whole file was shown.
+// The program. Ends through pc::endProgram: status 1 when a read of the file failed or the file
+// was refused, 0 when the whole file was shown.
 void runGameDataViewer(pc::Machine& machine);
 
 // Ends the program with the invalid-file message unless the magic as read is the game data

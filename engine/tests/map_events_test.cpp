@@ -13,6 +13,7 @@
 #include "formats/map_file.h"
 #include "formats/text_rules.h"
 #include "pc/failure.h"
+#include "pc/text.h"
 #include "testsupport/test_support.h"
 
 namespace engine {
@@ -436,6 +437,52 @@ TEST(Encounters, ASpotOnThePlayersCellStartsABattleAndTheMapComesBack) {
   EXPECT_EQ(run.state().currentKey, "\r");
   expectMapBack(run);
   EXPECT_EQ(run.display().point(16 * (StartX - 1) + 8, 16 * (StartY - 1) + 8), 14);  // the sprite
+}
+
+// A spot on a warp cell: the battle is fought on the map the player stepped on, and the warp
+// follows in the same pass.
+TEST(Encounters, ASpotOnAWarpCellFightsOnTheOldMapAndThenWarps) {
+  FixtureGame game;
+  formats::MapData map = testing::fixtureMap("town.mid");
+  map.encounterCount = 1;
+  for (int k = 1; k <= 10; ++k) map.mapMonsters(k) = 1;
+  map.warpPoints(1) = formats::WarpPoint{"second.map", StartX, StartY + 1, 7, 7};
+  game.write("start.map", formats::mapFileBytes(map));
+  for (int k = 1; k <= 10; ++k) {
+    game.answers.monsters(k).monsterHp = 1;
+    game.answers.monsters(k).monsterDefense = 0;
+    game.answers.monsters(k).monsterAgility = 0;
+  }
+  game.writeGameData();
+  VekRun run = game.runInPlace(
+      std::string("drivers both\n") + QuickVictory,
+      [](Engine& vek) {
+        vek.state.currentKey = keys::Down;
+        runMapStep(vek);
+      },
+      [](Engine& vek) {
+        testing::startPlay(vek);
+        vek.state.encounterX(1) = StartX;
+        vek.state.encounterY(1) = StartY + 1;
+      });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(battlesIn(run), 1);
+  EXPECT_EQ(run.state().player.playerGold, 1);
+  EXPECT_EQ(pc::trimRight(run.state().curMap), "second.map");
+  EXPECT_EQ(pc::trimRight(run.state().prevMap), "start.map");
+  EXPECT_EQ(run.state().player.playerX, 7);
+  EXPECT_EQ(run.state().player.playerY, 7);
+  // The battle's song, then the old map's song back, then the new map's.
+  const auto songs = run.tracedWith("song open ");
+  const auto at = [&](const std::string& name) {
+    return std::find(songs.begin(), songs.end(), "song open " + name) - songs.begin();
+  };
+  ASSERT_LT(at("battle.mid"), static_cast<long>(songs.size()));
+  ASSERT_LT(at("cave.mid"), static_cast<long>(songs.size()));
+  EXPECT_LT(at("battle.mid"), at("cave.mid"));
+  EXPECT_EQ(std::count(songs.begin() + at("battle.mid"), songs.begin() + at("cave.mid"),
+                       "song open town.mid"),
+            1);
 }
 
 TEST(Encounters, NoSpotOnTheCellOrNoSpotsAtAllStartNoBattle) {

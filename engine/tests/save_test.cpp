@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -267,6 +268,22 @@ void startPlayWithMarker(Engine& vek) {
   createMarker(vek);
 }
 
+// The save or load dialog on the map of a playable player, past its listing, with the answers
+// of `script`; `before` is the player as it was.
+VekRun runDialog(const FixtureGame& game, bool save, const std::string& script, std::string& before) {
+  return game.runInPlace(
+      "drivers none\nkey enter\n" + script,
+      [save, &before](Engine& vek) {
+        playablePlayer(vek.state);
+        before = saved(vek.state);
+        if (save)
+          saveGameDialog(vek);
+        else
+          loadGameDialog(vek);
+      },
+      startPlayWithMarker);
+}
+
 TEST(SaveDialogs, SaveOnTheMapAndLoadAgainWithTheNextMapStep) {
   FixtureGame game;
   std::string savedState;
@@ -356,17 +373,7 @@ TEST(SaveDialogs, AnEmptyOrBlankNameCancelsEitherDialog) {
       SCOPED_TRACE(::testing::Message() << (save ? "save" : "load") << " [" << name << "]");
       FixtureGame game;
       std::string before;
-      VekRun run = game.runInPlace(
-          std::string("drivers none\nkey enter\nline ") + name + "\n",
-          [save, &before](Engine& vek) {
-            playablePlayer(vek.state);
-            before = saved(vek.state);
-            if (save)
-              saveGameDialog(vek);
-            else
-              loadGameDialog(vek);
-          },
-          startPlayWithMarker);
+      VekRun run = runDialog(game, save, std::string("line ") + name + "\n", before);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(saved(run.state()), before);
       EXPECT_EQ(run.state().gameLoaded, No);
@@ -374,6 +381,48 @@ TEST(SaveDialogs, AnEmptyOrBlankNameCancelsEitherDialog) {
       EXPECT_EQ(run.display().point(100, 100), 1);     // the map is back
     }
   }
+}
+
+// A mistyped name costs no game: the failure's text, Enter, and the map as it was.
+TEST(SaveDialogs, ANameThatCannotBeUsedIsShownAndTheGameGoesOn) {
+  const struct {
+    bool save;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {true, "nodir/x.vsv", "Path not found"},   {true, "folder.vsv", "Path/File access error"},
+      {true, "myfifo", "Path/File access error"}, {false, "missing.vsv", "File not found"},
+      {false, "nodir/x.vsv", "Path not found"},  {false, "folder.vsv", "Path/File access error"},
+      {false, "myfifo", "Path/File access error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.save ? "save " : "load ") << c.name);
+    FixtureGame game;
+    std::filesystem::create_directory(game.gameDir / "folder.vsv");
+    ASSERT_EQ(::mkfifo((game.gameDir / "myfifo").c_str(), 0666), 0);
+    const auto namesBefore = directoryNames(game.gameDir);
+    std::string before;
+    VekRun run = runDialog(game, c.save,
+                           std::string("line ") + c.name + "\nsnap refused\nkey enter\n", before);
+    EXPECT_EQ(run.status, 0);
+    const auto rows = run.snapText("refused");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end());
+    EXPECT_EQ(saved(run.state()), before);
+    EXPECT_EQ(run.state().gameLoaded, No);
+    EXPECT_EQ(run.display().point(100, 100), 1);  // the map is back
+    auto after = directoryNames(game.gameDir);
+    after.erase(std::remove(after.begin(), after.end(), "temp.vsv"), after.end());
+    EXPECT_EQ(after, namesBefore);  // nothing made, nothing left behind
+    EXPECT_TRUE(std::filesystem::is_fifo(game.gameDir / "myfifo"));
+    EXPECT_TRUE(std::filesystem::is_empty(game.gameDir / "folder.vsv"));
+  }
+  // In a whole game the player saves under a good name after the typo, and plays on.
+  FixtureGame game;
+  const VekRun run = game.run(
+      "drivers none\nkey c\nkey x\nkey enter\nline Hero\nkey f7\nkey enter\nline nosuch.vsv\n"
+      "key enter\nkey f5\nkey enter\nline good.vsv\nkey enter\nkey esc\n");
+  EXPECT_TRUE(game.exists("good.vsv"));
+  EXPECT_EQ(run.state().player.playerName, "Hero        ");
 }
 
 TEST(SaveDialogs, ALoadLeavesTheMapToTheNextMapStep) {

@@ -3,6 +3,8 @@
 // the marker file at every way out.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -253,6 +255,40 @@ TEST(Program, AnErrorScreenWhoseKeyboardInputHasEndedStillRemovesTheMarker) {
   std::system(command.c_str());
   EXPECT_EQ(linesOf(statusFile), std::vector<std::string>{"1"});
   EXPECT_FALSE(game.exists("temp.vsv"));
+}
+
+// SIGTERM, SIGINT and SIGHUP end a running engine by that signal, and the marker goes with it,
+// whether the engine runs on a terminal (whose modes it also puts back) or on a pipe.
+TEST(Program, AnEndingSignalRemovesTheMarker) {
+  for (const bool onTerminal : {false, true}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      FixtureGame game;
+      const auto statusFile = game.outDir / "status.txt";
+      // Without a display the intro's mode switch fails and the error screen waits for Enter
+      // on input that never ends (a pipe held open).
+      // A job started in the background of a script has SIGINT ignored; the user's engine has
+      // it as the shell found it.
+      const std::string vek = "env --default-signal=INT -u DISPLAY -u WAYLAND_DISPLAY -u VEKPC_REPLAY "
+                              "SDL_AUDIODRIVER=dummy '" VEK_BIN_DIR "/vek'";
+      const std::string start =
+          onTerminal ? "script -qec \"echo \\$\\$ > pid; exec " + vek + "\" /dev/null"
+                     : "sh -c 'echo $$ > pid; exec " + vek + "'";
+      const std::string command =
+          "cd '" + game.gameDir.string() + "' && mkfifo in.fifo && { " + start +
+          " <in.fifo >/dev/null 2>&1 & } && job=$! && exec 3>in.fifo && "
+          "for i in $(seq 200); do [ -s pid ] && [ -e temp.vsv ] && break; sleep 0.05; done; "
+          "[ -e temp.vsv ] && echo started > '" + statusFile.string() + "'; sleep 0.2; "
+          "pid=$(cat pid); kill -" + std::to_string(sig) + " $pid; "
+          "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
+          "kill -0 $pid 2>/dev/null && kill -9 $pid; wait $job; echo $? >> '" + statusFile.string() +
+          "'; rm -f in.fifo pid";
+      std::system(command.c_str());
+      EXPECT_EQ(linesOf(statusFile),
+                (std::vector<std::string>{"started", std::to_string(128 + sig)}))
+          << sig << onTerminal;
+      EXPECT_FALSE(game.exists("temp.vsv")) << sig << onTerminal;
+    }
+  }
 }
 
 }  // namespace

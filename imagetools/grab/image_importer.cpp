@@ -102,7 +102,8 @@ void runImageImporter(pc::Machine& machine, const ImporterKind& kind,
   if (name.empty()) return;
 
   machine.setMode(pc::VideoMode::Vga256);
-  const formats::BsavePicture picture = formats::readBsavePicture(machine.dos().readFile(name));
+  const formats::BsavePicture picture = formats::readBsavePicture(
+      machine.dos().readFile(name, formats::BsaveLongestFile + 1));
   drawPicture(d, picture);
   pc::waitForEnter(machine);
 

@@ -113,7 +113,7 @@ bool askImageFileName(ImageViewer& v) {
 }
 
 void readImageFile(ImageViewer& v) {
-  formats::TextReader in(v.machine.dos().readFile(v.fileName));
+  formats::TextReader in(v.machine.dos().readFile(v.fileName, formats::textFileLimit(formats::ImageFileFieldCount)));
   formats::ViewedImage image = formats::readAnyImage(in);
   v.imageKind = image.kind;
   switch (image.kind) {

@@ -136,26 +136,17 @@ TEST_F(CommandScratch, DirWithoutAMatchSaysFileNotFound) {
                                                "File not found"}));
 }
 
-TEST_F(CommandScratch, DirPausesAfterEachScreenful) {
+// Input and output that are no terminal (as under the replay host) see no pause: the key stays
+// for whatever reads next. The pause at a terminal is shown by the program tests.
+TEST_F(CommandScratch, DirPausesOnlyAtATerminal) {
   for (int i = 0; i < 30; ++i) write("t" + std::to_string(i) + ".vtl", "x");
   start("key x\n");
   run("dir *.vtl /p");
   const std::vector<std::string> l = lines();
-  ASSERT_EQ(l.size(), 36u);  // 3 header lines, 30 entries, the prompt, 2 footer lines
-  EXPECT_EQ(l[23], "Press any key to continue . . .");
-  EXPECT_EQ(std::count(l.begin(), l.end(), "Press any key to continue . . ."), 1);
-  EXPECT_EQ(l[34], "       30 file(s)             30 bytes");
-  // The pause took the one key of the script: the next read finds the script used up.
-  EXPECT_THROW(machine_->inkey(), pc::ProgramEnd);
-
-  // Without a key the pause waits, and the end of the script ends the program there.
-  start("");
-  try {
-    run("dir /p");
-    ADD_FAILURE() << "the pause did not wait";
-  } catch (const pc::ProgramEnd& end) {
-    EXPECT_EQ(end.status, 124);
-  }
+  ASSERT_EQ(l.size(), 35u);  // 3 header lines, 30 entries, 2 footer lines
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Press any key to continue . . ."), 0);
+  EXPECT_EQ(l[33], "       30 file(s)             30 bytes");
+  EXPECT_EQ(machine_->inkey(), "x");
 }
 
 TEST_F(CommandScratch, CopyOneFileAndWildcardsIntoADirectory) {
@@ -180,6 +171,25 @@ TEST_F(CommandScratch, CopyOneFileAndWildcardsIntoADirectory) {
   out_.str("");
   run("copy *.vdt *.txt");
   EXPECT_EQ(contents("vekdata.txt"), batch);
+}
+
+// Many files onto one name are joined in the order of the directory listing, as one copy.
+TEST_F(CommandScratch, CopyJoinsSeveralFilesIntoOne) {
+  write("b.txt", "second\r\n");
+  write("a.txt", "first\r\n");
+  write("c.txt", std::string("third\0", 6));
+  write("all.dat", "an earlier file that is longer than the joined one, by far");
+  std::vector<std::string> order;  // the order dir shows them in
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().extension() == ".txt") order.push_back(e.path().filename().string());
+  run("copy *.txt all.dat");
+  std::string joined;
+  for (const std::string& name : order) joined += contents(name);
+  EXPECT_EQ(contents("all.dat"), joined);
+  EXPECT_EQ(joined.size(), 21u);
+  std::vector<std::string> expected = order;
+  expected.push_back("        1 file(s) copied");
+  EXPECT_EQ(lines(), expected);
 }
 
 TEST_F(CommandScratch, CopyTakesNamesInOtherLettersAndCodePage437) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +198,90 @@ TEST_F(DosScratch, ReplacingWritesAWholeNewFileAndLeavesNoTemporary) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"folder", "fresh.vsv", "game1.vsv"}));
   EXPECT_NE(trace().find("write game1.vsv\nwrite fresh.vsv\n"), std::string::npos);
+}
+
+// What is not a plain file is never replaced or written into, by either writer; a link to a file
+// is followed and stays a link.
+TEST_F(DosScratch, OnlyPlainFilesAreWrittenAndLinksAreKept) {
+  ASSERT_EQ(::mkfifo("myfifo", 0666), 0);
+  fs::create_directory("folder");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod("mynull", S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  std::vector<std::string> refused = {"myfifo", "folder", "MyFifo"};
+  if (root) {
+    refused.push_back("mynull");
+    refused.push_back("/dev/null");
+  }
+  for (const std::string& name : refused) {
+    EXPECT_EQ(failureOf([&] { dos().writeFileReplacing(name, "x"); }), 75) << name;
+    EXPECT_EQ(failureOf([&] { dos().writeFile(name, "x"); }), 75) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo("myfifo"));
+  EXPECT_TRUE(fs::is_directory("folder") && fs::is_empty("folder"));
+  if (root) {
+    EXPECT_TRUE(fs::is_character_file("mynull"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+
+  fs::create_directory("saves");
+  touch("saves/real.vsv", "old");
+  fs::create_symlink("saves/real.vsv", "link.vsv");
+  dos().writeFileReplacing("link.vsv", "new");
+  EXPECT_TRUE(fs::is_symlink("link.vsv"));
+  EXPECT_EQ(contents("saves/real.vsv"), "new");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator("saves")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {"folder", "link.vsv", "myfifo", "real.vsv", "saves"};
+  if (root) expected.insert(expected.begin() + 3, "mynull");
+  EXPECT_EQ(left, expected);
+}
+
+// A directory that takes no new files still lets its writable files be rewritten, in place. Run
+// as another user, since the owner's rights do not bind root.
+TEST_F(DosScratch, AFileInADirectoryThatRefusesNewFilesIsWrittenInPlace) {
+  fs::create_directory("closed");
+  touch("closed/game1.vsv", "old save");
+  fs::permissions("closed/game1.vsv", fs::perms::all);
+  fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  const auto step = [&] {
+    dos().writeFileReplacing("closed/game1.vsv", "new");
+    return failureOf([&] { dos().writeFileReplacing("closed/other.vsv", "x"); });
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(step(), 70);
+  } else {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+      ::_exit(step());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 70);
+  }
+  EXPECT_EQ(contents("closed/game1.vsv"), "new");
+  fs::permissions("closed", fs::perms::owner_all);
+  EXPECT_EQ(std::distance(fs::directory_iterator("closed"), fs::directory_iterator()), 1);
+}
+
+// A reader takes no more than it asks for, however long the file: a 1 GiB sparse tail costs
+// nothing.
+TEST_F(DosScratch, AReadStopsAtItsLimit) {
+  touch("game.vek", "0123456789");
+  fs::resize_file("game.vek", std::uintmax_t{1} << 30);
+  EXPECT_EQ(dos().readFile("game.vek", 4), "0123");
+  EXPECT_EQ(dos().readFile("GAME.VEK", 12), std::string("0123456789\0\0", 12));
+  touch("short.txt", "abc");
+  EXPECT_EQ(dos().readFile("short.txt", 100), "abc");
+  EXPECT_EQ(dos().readFile("short.txt", 0), "");
 }
 
 TEST(DosPattern, WildcardsInNameAndExtensionIgnoreCase) {

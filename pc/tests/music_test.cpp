@@ -255,6 +255,10 @@ TEST(MidiFileTest, RefusesWhatCannotBePlayed) {
       {"escaped system exclusive", song(bytes({0x00, 0xF7, 0x01, 0x7F}) + end)},
       {"song position message", song(bytes({0x00, 0xF2, 0x00, 0x00}) + end)},
       {"meta length past the track", song(bytes({0x00, 0xFF, 0x01, 0x7F, 'x'}))},
+      // Found by the fuzzer: the synthesizer refuses the file, and its player then spins for ever.
+      {"a chunk name that is not ASCII",
+       header(1, 2, 96) + trackChunk(end) + bytes({0xFF, 0xFF, 0xFF, 0xFC, 0, 0, 0, 1, 0}) +
+           trackChunk(note + end)},
       {"longer than the synthesizer counts",
        header(0, 1, 96) + trackChunk(bytes({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1,   //
                                             0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0,   //

@@ -299,4 +299,34 @@ TEST_F(ProgramEndTest, AChildGetsTheTerminalAndGivesItBack) {
   EXPECT_EQ(written, "0");
 }
 
+// dir /p pauses after a screenful at a terminal, and only there: piped answers are left for
+// what reads them next.
+TEST_F(ProgramEndTest, DirPausesAtATerminalAndNotOnAPipe) {
+  for (int i = 0; i < 30; ++i) std::ofstream(root_ / ("t" + std::to_string(i) + ".vtl")) << "x";
+  const std::string probe = std::string(VEK_BIN_DIR) + "/command_probe";
+
+  // Piped: no pause; the key of the input is the one the probe reads after the listing.
+  const std::string command = "cd '" + root_.string() + "' && printf x | env -u VEKPC_REPLAY '" +
+                              probe + "' 'dir *.vtl /w /p' > piped.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string piped = testsupport::readFileBytes(root_ / "piped.txt");
+  EXPECT_EQ(piped.find("Press any key"), std::string::npos) << piped;
+  EXPECT_NE(piped.find("back\nkey x"), std::string::npos) << piped;
+
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "no tmux";
+  unsetenv("VEKPC_REPLAY");
+  Tmux tmux("vek_dirp_" + std::to_string(getpid()));
+  tmux.run({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-c", root_.string(), probe,
+            "dir *.vtl /p"});
+  tmux.run({"set-option", "-t", "t", "remain-on-exit", "on"});
+  const std::vector<std::string> screen{"capture-pane", "-p", "-t", "t"};
+  ASSERT_TRUE(tmux.waitFor(screen, "Press any key to continue . . .")) << tmux.run(screen);
+  EXPECT_EQ(tmux.run(screen).find("file(s)"), std::string::npos);
+  tmux.run({"send-keys", "-t", "t", "q"});
+  ASSERT_TRUE(tmux.waitFor(screen, "back")) << tmux.run(screen);
+  EXPECT_NE(tmux.run(screen).find("30 file(s)"), std::string::npos) << tmux.run(screen);
+  tmux.run({"send-keys", "-t", "t", "z"});
+  EXPECT_TRUE(tmux.waitFor(screen, "key z")) << tmux.run(screen);
+}
+
 }  // namespace

@@ -196,9 +196,11 @@ TEST(ReplayLines, TextModeLineGoesToTheOutput) {
   EXPECT_EQ(r.out.str(), "Name? helo\n");
 }
 
-TEST(ReplayLines, LongestLineIs255Characters) {
+TEST(ReplayLines, ALongLineIsTakenWhole) {
   Replay r("line " + std::string(300, 'w') + "\n");
-  EXPECT_EQ(r->readLine(false), std::string(255, 'w'));
+  EXPECT_EQ(r->readLine(false), std::string(300, 'w'));
+  // In the output it stays one line, however the screen wrapped it.
+  EXPECT_EQ(r.out.str(), std::string(300, 'w') + "\n");
 }
 
 TEST(ReplayLines, WaitPassesWhileALineIsAwaited) {

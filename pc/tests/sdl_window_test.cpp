@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "pc/display.h"
@@ -116,6 +118,47 @@ TEST_F(SdlWindowTest, TheSamePictureIsPresentedOnce) {
   EXPECT_EQ(window.presents(), settled + 2) << "the mouse arrow appeared";
   window.present(display);
   EXPECT_EQ(window.presents(), settled + 2);
+}
+
+// The text screen that follows a graphics screen: one present for the switch, none for a still
+// screen however often it is asked, and a blinking cursor only while a line is typed.
+TEST_F(SdlWindowTest, AStillTextScreenIsPresentedOnceAndOnlyATypedLineBlinks) {
+  window.present(display);
+  window.pump();
+  window.present(display);
+  display.setMode(pc::VideoMode::Text80);
+  display.setColor(14, 1);
+  display.print("Press ENTER to quit");
+  EXPECT_TRUE(window.changed(display)) << "the switch to the text screen";
+  const uint64_t before = window.presents();
+  window.present(display);
+  EXPECT_EQ(window.presents(), before + 1);
+
+  // No key is read while waiting, no line typed: time passes and nothing changes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_FALSE(window.changed(display));
+  window.present(display);
+  EXPECT_EQ(window.presents(), before + 1) << "a still text screen was presented again";
+
+  // A typed line: the cursor shows at once, and blinks while the line is awaited (8 frames of
+  // 70 Hz on, 8 off).
+  window.setTextInput(true);
+  EXPECT_TRUE(window.changed(display)) << "the cursor appeared";
+  window.present(display);
+  EXPECT_EQ(window.presents(), before + 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(window.changed(display)) << "the cursor did not blink";
+  window.setTextInput(false);
+  window.present(display);
+  const uint64_t ended = window.presents();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(window.changed(display)) << "the cursor blinks after the line ended";
+
+  // Back to graphics: the framebuffer's picture again.
+  display.setMode(pc::VideoMode::Vga256);
+  EXPECT_TRUE(window.changed(display));
+  window.present(display);
+  EXPECT_EQ(window.presents(), ended + 1);
 }
 
 // Button events as the window system sends them, at the middle of the window.

@@ -97,9 +97,6 @@ TEST(TerminalKeys, SequencesGiveDosKeys) {
       // Only the first key is taken.
       {"\x1b[Ax", ext(72), 3},
       {"ab", "a", 1},
-      // ESC before a byte that starts no sequence is the Esc key on its own.
-      {"\x1bx", "\x1b", 1},
-      {"\x1b\x1b", "\x1b", 1},
       // Typed UTF-8 is the code page's character.
       {"\xc3\xa9", "\x82", 2},
       {"\xc3\xbc", "\x81", 2},
@@ -122,7 +119,9 @@ TEST(TerminalKeys, UnfinishedSequencesWaitThenResolve) {
   };
   const Case cases[] = {
       {"\x1b", KeyDecodeStatus::Key, "\x1b", 1},      // the lone Esc
-      {"\x1bO", KeyDecodeStatus::Key, "\x1b", 1},     // Esc, then 'O' as a key of its own
+      {"\x1bO", KeyDecodeStatus::Ignored, "", 2},      // Alt+O
+      {"\x1b\x1b", KeyDecodeStatus::Ignored, "", 2},   // Alt+Esc
+      {"\x1b\xc3", KeyDecodeStatus::Ignored, "", 2},   // Alt and half a character
       {"\x1b[", KeyDecodeStatus::Ignored, "", 2},     // a broken sequence is dropped
       {"\x1b[1;5", KeyDecodeStatus::Ignored, "", 5},
       {"\x1b[[", KeyDecodeStatus::Ignored, "", 3},
@@ -137,6 +136,37 @@ TEST(TerminalKeys, UnfinishedSequencesWaitThenResolve) {
     EXPECT_EQ(later.status, c.later) << testing::PrintToString(c.bytes);
     EXPECT_EQ(later.key, c.key) << testing::PrintToString(c.bytes);
     EXPECT_EQ(later.length, c.length) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TerminalKeys, AltAndItsKeyAreDroppedTogether) {
+  // A terminal sends Alt+key as ESC and the key at once; the key after it is the next one.
+  const KeyCase cases[] = {
+      {"\x1b" "3", "", 2},
+      {"\x1bx1", "", 2},
+      {"\x1b\r", "", 2},
+      {"\x1b\x7f", "", 2},
+      {"\x1b\xc3\xa9", "", 3},   // Alt+é
+      {"\x1b\x1b[A", "", 4},     // Alt+Up as rxvt sends it
+      {"\x1b\x1bOP", "", 4},     // Alt+F1
+      {"\x1b\x1b" "3", "", 2},   // Alt+Esc, then a key of its own
+  };
+  for (const KeyCase& c : cases) {
+    const pc::KeyDecodeResult r = pc::decodeTerminalKey(c.bytes, false);
+    EXPECT_EQ(r.status, KeyDecodeStatus::Ignored) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(r.length, c.length) << testing::PrintToString(c.bytes);
+  }
+  // From a pipe no delay parts a pair from two keys: ESC there is the Esc key.
+  const KeyCase piped[] = {
+      {"\x1b" "3", "\x1b", 1},
+      {"\x1b\x1b", "\x1b", 1},
+      {"\x1b[A", ext(72), 3},
+  };
+  for (const KeyCase& c : piped) {
+    const pc::KeyDecodeResult r = pc::decodeTerminalKey(c.bytes, true, false);
+    EXPECT_EQ(r.status, KeyDecodeStatus::Key) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(r.key, c.key) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(r.length, c.length) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -176,7 +206,7 @@ TEST(TerminalKeys, AnyBytesAreUsedUpInSteps) {
     std::string_view rest = bytes;
     int steps = 0;
     while (!rest.empty()) {
-      const pc::KeyDecodeResult r = pc::decodeTerminalKey(rest, true);
+      const pc::KeyDecodeResult r = pc::decodeTerminalKey(rest, true, round % 2 == 0);
       ASSERT_NE(r.status, KeyDecodeStatus::Incomplete);
       ASSERT_GE(r.length, 1u);
       ASSERT_LE(r.length, rest.size());
@@ -342,6 +372,42 @@ TEST(PlainTextSink, WritesLinesAndPlacesTextByRowAndColumn) {
   EXPECT_EQ(out, "last\n  x\n");
 }
 
+TEST(PlainTextSink, TextThatWrapsAtTheScreensEdgeStaysOneLine) {
+  std::string out;
+  pc::PlainTextSink sink(out);
+  pc::Display display;
+  display.setMode(pc::VideoMode::Text80);
+  display.setTextSink(&sink);
+  display.print(std::string(85, 'a'));  // 80 on row 1, 5 on row 2
+  EXPECT_EQ(display.rowText(2).substr(0, 6), "aaaaa ");  // the screen itself wraps as before
+  display.locate(2, 10);                // further along the row it wrapped to: padded
+  display.print("b");
+  display.newLine();
+  display.locate(24, 75);
+  display.print(std::string(10, 'c'));  // wraps from the bottom row, which scrolls
+  display.newLine();
+  display.print("d");
+  sink.finishLine();
+  EXPECT_EQ(out, std::string(85, 'a') + "    b\n" + std::string(74, ' ') + std::string(10, 'c') +
+                     "\nd\n");
+}
+
+TEST(TextOutput, WhatWasPrintedGoesOutBeforeAGraphicsModeIsEntered) {
+  for (const bool ansi : {false, true}) {
+    std::string written;
+    pc::TextOutput output(ansi, [&](std::string_view bytes) { written += bytes; });
+    pc::Display display;
+    display.setMode(pc::VideoMode::Text80);
+    display.setTextSink(&output);
+    display.printLine("pic      bsv");
+    display.print("Name?");
+    EXPECT_EQ(written.find("pic"), std::string::npos) << "kept until something asks";
+    output.graphicsEntered();
+    EXPECT_NE(written.find("pic      bsv"), std::string::npos) << ansi;
+    EXPECT_NE(written.find("Name?"), std::string::npos) << ansi;
+  }
+}
+
 TEST(AnsiTextSink, ColoursPlacingClearingAndTheScrollRegion) {
   std::string out;
   pc::AnsiTextSink sink(out);
@@ -497,12 +563,14 @@ TEST(LineEditor, ErasingFollowsTheWrapAndTheScroll) {
   EXPECT_EQ(editor.text(), "");
 }
 
-TEST(LineEditor, TakesAtMostAFullLineInput) {
+TEST(LineEditor, TakesALongLineWhole) {
   pc::Display display;
   display.setMode(pc::VideoMode::Text80);
   pc::LineEditor editor(display, false);
-  typeKeys(editor, std::string(300, 'x'));
-  EXPECT_EQ(editor.text().size(), pc::LineEditor::MaxLength);
+  typeKeys(editor, std::string(1000, 'x') + "y");
+  EXPECT_EQ(editor.text(), std::string(1000, 'x') + "y");
+  editor.key("\b");
+  EXPECT_EQ(editor.text(), std::string(1000, 'x'));
 }
 
 // ---- the terminal on redirected input and on a pseudo-terminal -------------------------------------
@@ -584,14 +652,29 @@ TEST(Terminal, AnOpenPipeWithoutKeysAndALoneEsc) {
 
 TEST(Terminal, LinesFromAPipe) {
   Pipe p;
-  p.send("one\r\ntwo\n\nthree");
-  p.closeWrite();
+  // LF, CR LF and a CR alone each end a line; the number of the line next read follows them,
+  // also over keys taken in between.
+  p.send("one\r\ntwo\n\nthree\rfour\r");
   StdinReplaced in(p.read);
   pc::Terminal terminal;
   EXPECT_EQ(terminal.readRawLine(), "one");
   EXPECT_EQ(terminal.readRawLine(), "two");
   EXPECT_EQ(terminal.readRawLine(), "");
-  EXPECT_EQ(terminal.readRawLine(), "three");  // the last line needs no line end
+  EXPECT_EQ(terminal.linesTaken(), 3);
+  EXPECT_EQ(terminal.readRawLine(), "three");
+  EXPECT_EQ(terminal.readRawLine(), "four");  // its LF may be on its way: no wait for it
+  p.send("\nk\r\nfive\r\rsix");
+  p.closeWrite();
+  std::string key;
+  ASSERT_TRUE(terminal.pollKey(key));  // the LF of the CR before belonged to it
+  EXPECT_EQ(key, "k");
+  ASSERT_TRUE(terminal.pollKey(key));
+  EXPECT_EQ(key, "\r");
+  EXPECT_EQ(terminal.linesTaken(), 6);
+  EXPECT_EQ(terminal.readRawLine(), "five");
+  EXPECT_EQ(terminal.readRawLine(), "");
+  EXPECT_EQ(terminal.readRawLine(), "six");  // the last line needs no line end
+  EXPECT_EQ(terminal.linesTaken(), 9);
   EXPECT_EQ(failureOf([&] { terminal.readRawLine(); }), pc::failure::InputPastEndOfFile);
 }
 
@@ -876,20 +959,54 @@ TEST(Terminal, AKeyLookedAtOnATerminalOutlivesTheProgram) {
   close(slaveCopy);
 }
 
+TEST(Terminal, AltKeysOnATerminalAndAnEscThatWaitedAlone) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  StdinReplaced in(pty.slave);
+  pc::Terminal terminal;
+  std::string key;
+  EXPECT_FALSE(terminal.pollKey(key));  // raw from now on
+  ASSERT_EQ(write(pty.master, "\x1b" "3q", 3), 3);  // Alt+3, then q
+  EXPECT_EQ(keyWithin(terminal), "q");
+  // An Esc that was read and waited longer than the delay stays the Esc key, even when the
+  // program looked again only after the next key had come.
+  ASSERT_EQ(write(pty.master, "\x1b", 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(terminal.pollKey(key));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(write(pty.master, "3", 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(keyWithin(terminal), "\x1b");
+  EXPECT_EQ(keyWithin(terminal), "3");
+  ASSERT_EQ(write(pty.master, "\x1b[A\x1b\x1b[Bz", 8), 8);  // Up, Alt+Down, z
+  EXPECT_EQ(keyWithin(terminal), ext(72));
+  EXPECT_EQ(keyWithin(terminal), "z");
+}
+
+TEST(Terminal, EscAndAKeyFromAPipeAreTwoKeys) {
+  Pipe p;
+  p.send("\x1b" "3");
+  p.closeWrite();
+  StdinReplaced in(p.read);
+  pc::Terminal terminal;
+  EXPECT_EQ(terminal.waitKey(), "\x1b");
+  EXPECT_EQ(terminal.waitKey(), "3");
+}
+
 // ---- the real host without a window --------------------------------------------------------------
 
 TEST(RealHost, TypedLinesFromAPipeAreEchoedAndConverted) {
   Pipe p;
-  p.send("Ren\xc3\xa9\r\nZo\xc3\xab\n");
+  p.send("Ren\xc3\xa9\r\nZoe\n");
   p.closeWrite();
   StdinReplaced in(p.read);
   pc::Machine m(pc::makeRealHost("terminal_test"), "terminal_test");
   EXPECT_TRUE(m.inputRedirected());
   EXPECT_EQ(m.readLine(false), "Ren\x82");
-  EXPECT_EQ(m.readLine(true), "Zo");
+  EXPECT_EQ(m.readLine(true), "Zoe");
   const pc::Display& display = m.display();
   EXPECT_EQ(display.rowText(1).substr(0, 5), "Ren\x82 ");
-  EXPECT_EQ(display.rowText(2).substr(0, 3), "Zo ");
+  EXPECT_EQ(display.rowText(2).substr(0, 4), "Zoe ");
   EXPECT_EQ(display.cursorRow(), 3);
   EXPECT_EQ(failureOf([&] { m.inkey(); }), pc::failure::InputPastEndOfFile);
   EXPECT_EQ(failureOf([&] { m.readLine(false); }), pc::failure::InputPastEndOfFile);

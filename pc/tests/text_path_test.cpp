@@ -36,8 +36,10 @@ class TextPath : public testing::Test {
  protected:
   // Runs the probe for `lines` typed lines with the given standard input and output; replayScript
   // (when not empty) makes it a replay run.
+  // On a terminal the typed chunks go out one after the other with a pause between, as keys a
+  // person types (an Esc at a chunk's end then stands alone).
   ProbeRun runProbe(int lines, int in, int out, const std::string& replayScript, int ptyMaster = -1,
-               const std::string& typed = "") {
+                    const std::vector<std::string>& typed = {}) {
     const fs::path errPath = dir_ / "err", scriptPath = dir_ / "script";
     if (!replayScript.empty()) writeFileBytes(scriptPath, replayScript);
     const pid_t pid = fork();
@@ -68,7 +70,12 @@ class TextPath : public testing::Test {
         if (tcgetattr(ptyMaster, &t) == 0 && !(t.c_lflag & ICANON)) break;
         drain(ptyMaster, 10, shown);
       }
-      EXPECT_EQ(write(ptyMaster, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+      for (size_t i = 0; i < typed.size(); ++i) {
+        const auto resume = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (i > 0 && std::chrono::steady_clock::now() < resume) drain(ptyMaster, 10, shown);
+        EXPECT_EQ(write(ptyMaster, typed[i].data(), typed[i].size()),
+                  static_cast<ssize_t>(typed[i].size()));
+      }
       while (waitpid(pid, &run.status, WNOHANG) == 0) drain(ptyMaster, 10, shown);
       run.out = shown;
     } else {
@@ -109,7 +116,7 @@ class TextPath : public testing::Test {
     return run;
   }
 
-  ProbeRun onTerminal(int lines, const std::string& typed) {
+  ProbeRun onTerminal(int lines, const std::vector<std::string>& typed) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
     grantpt(master);
@@ -140,13 +147,13 @@ TEST_F(TextPath, OutputAndTypedLinesAreTheSameBytesUnderReplayAndRedirected) {
 
 TEST_F(TextPath, LineEditingIsTheSameUnderReplayAndOnATerminal) {
   // Backspace takes back a character, Esc the whole line; TAB and other bytes below 32 are no
-  // part of a typed answer.
+  // part of a typed answer, nor is an Alt key (ESC and the key at once) on the terminal.
   const ProbeRun r = replay(4,
                        "type abc\nkey backspace\nline d\n"
                        "type abc\nkey esc\nline x\n"
                        "type a\nkey tab\nline b\n"
                        "line a\x01" "b\n");
-  const ProbeRun pty = onTerminal(4, "abc\x7f" "d\r" "abc\x1bx\r" "a\tb\r" "a\x01" "b\r");
+  const ProbeRun pty = onTerminal(4, {"abc\x7f" "d\r" "abc\x1b", "\x1byx\r" "a\tb\r" "a\x01" "b\r"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(pty.status, 0);
   EXPECT_NE(r.out.find("? abd\n[abd]\n? x\n[x]\n? ab\n[ab]\n? ab\n[ab]\n"), std::string::npos) << r.out;

@@ -6,28 +6,17 @@
 #
 #   tests/window/menu_pointer.sh BIN_DIR GAME_DIR   (GAME_DIR: the demo game, build/demo/game)
 #
-# run.sh runs it last, in its own virtual X server.
+# run.sh runs it last, on its virtual X server.
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 BIN_DIR GAME_DIR}" && pwd)
 game=$(cd "${2:?usage: $0 BIN_DIR GAME_DIR}" && pwd)
 
-if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
-  export VEK_WINDOW_TEST_INNER=1
-  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-  exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin" "$game"
-fi
+. "$(dirname "$0")/common.sh"
 
-work=$(mktemp -d)
+under_xvfb 120 "$0" "$bin" "$game"
 vek=
-cleanup() {
-  if [ -n "$vek" ] && kill -0 "$vek" 2>/dev/null; then
-    kill -9 "$vek" 2>/dev/null || true
-    wait "$vek" 2>/dev/null || true
-  fi
-  if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then echo "menu pointer test: files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+make_work "menu pointer test" vek
 fail() { echo "menu pointer test: FAILED: $*" >&2; exit 1; }
 
 cp -r "$game" "$work/game"

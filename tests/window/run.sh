@@ -2,14 +2,16 @@
 # The real window under a virtual X server: opens it through window_probe, compares screenshots
 # (scaled back to 320 x 200) with the framebuffer, letterboxed after a resize too, sends keys, a
 # typed line and mouse clicks with xdotool and checks what the program got, then closes the window
-# the way a window manager does and checks that the program ended normally; last, vek's options
-# menu shows its pointer in every sampled frame (menu_pointer.sh).
+# the way a window manager does and checks that the program ended normally; then the text screens
+# that follow a window (text_screens.sh), and vek's options menu with its pointer in every sampled
+# frame (menu_pointer.sh).
 #
 #   tests/window/run.sh BIN_DIR      (VEK_WINDOW_TEST_KEEP=1 keeps the screenshots)
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
 probe_exe="$bin/window_probe"
+. "$(dirname "$0")/common.sh"
 
 if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
   for tool in xvfb-run xauth xdotool xwd convert compare timeout evilwm; do
@@ -17,19 +19,10 @@ if [ -z "${VEK_WINDOW_TEST_INNER:-}" ]; then
   done
   [ -x "$probe_exe" ] || { echo "window test: $probe_exe not built" >&2; exit 1; }
   [ -x "$bin/pc_tests" ] || { echo "window test: $bin/pc_tests not built" >&2; exit 1; }
-  export VEK_WINDOW_TEST_INNER=1
-  # SDL must take the virtual server, not some other driver the environment asks for.
-  unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" "$0" "$bin"
 fi
-
-work=$(mktemp -d)
+under_xvfb 180 "$0" "$bin"
 probe=
-cleanup() {
-  if [ -n "$probe" ] && kill -0 "$probe" 2>/dev/null; then kill -9 "$probe" 2>/dev/null || true; fi
-  if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then echo "window test: files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+make_work "window test" probe
 
 fail() {
   echo "window test: FAILED: $*" >&2
@@ -248,8 +241,11 @@ wait_for_end
 kill "$wm" 2>/dev/null || true
 step "Alt+Enter twice: the whole picture at the window's size each time"
 
-# ---- no half-drawn frame: vek's options menu, 100 frames sampled --------------------------------
+# ---- text screens after the window, in the window (their own script, on the same server) ------
 game="$bin/../demo/game"
-[ -f "$game/game.vek" ] || fail "$game: the demo game is not built"
+[ -d "$game" ] || fail "the demo game is not built ($game)"
+"$(dirname "$0")/text_screens.sh" "$bin" "$game" || fail "text screens after the window"
+
+# ---- no half-drawn frame: vek's options menu, 100 frames sampled (its own script, same server) --
 "$(dirname "$0")/menu_pointer.sh" "$bin" "$game" || fail "the options menu showed a frame without its pointer"
 step "all passed"

@@ -15,6 +15,7 @@
 #include "pc/program.h"
 #include "pc/replay_host.h"
 #include "pc/text.h"
+#include "testsupport/pseudo_terminal.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -255,6 +256,137 @@ TEST_F(Lorepad, PipedRunEndsWithTheFailureMessageWhenAnswersRunOut) {
   status = std::system(cmd.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0) << readFileBytes("out.txt");
   EXPECT_EQ(readGame().gameAuthor, "A. Author");
+}
+
+// The game data file the editor wrote in the current directory.
+formats::GameData gameWritten() {
+  formats::TextReader in(readFileBytes("game.vek"));
+  return formats::readGameDataFile(in);
+}
+
+// The real program with its answers piped in: answers are taken as given or the run ends.
+class PipedLorepad : public testsupport::ScratchDirectoryTest {
+ protected:
+  // Runs the built editor on `answers` as its standard input; answers the exit status, with
+  // standard output in `out` and standard error in `err`.
+  int run(const std::string& answers) {
+    writeFileBytes("answers.txt", answers);
+    const std::string cmd = std::string("env -u VEKPC_REPLAY ") + VEK_BIN_DIR +
+                            "/lorepad < answers.txt > out.txt 2> err.txt";
+    const int status = std::system(cmd.c_str());
+    out = readFileBytes("out.txt");
+    err = readFileBytes("err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string joinedBy(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (const auto& l : lines) text += l + end;
+    return text;
+  }
+  std::string out, err;
+};
+
+TEST_F(PipedLorepad, AnAnswerThatIsNot7BitEndsTheRunNamingItsLineAndCharacter) {
+  struct Case {
+    const char* name;
+    bool tileListMissing;  // ten tile answers come first, and take any character
+    size_t answer;         // which questionnaire answer is replaced
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an accented letter in the title", false, 0, "Qu\xc3\xa9te",
+       "lorepad: input line 1: \"\xc3\xa9\" (U+00E9) is not 7-bit text; "
+       "this answer takes 7-bit characters only\n"},
+      {"a byte that is no UTF-8 in the currency", false, 55, "g\xe9ld",
+       "lorepad: input line 56: the byte E9 (no UTF-8) is not 7-bit text; "
+       "this answer takes 7-bit characters only\n"},
+      {"a character outside the code page in a monster's name", false, 104, "Ogre \xe2\x82\xac",
+       "lorepad: input line 105: \"\xe2\x82\xac\" (U+20AC) is not 7-bit text; "
+       "this answer takes 7-bit characters only\n"},
+      {"a control character of the upper half in the first map", false, 158, "m\xc2\x85p",
+       "lorepad: input line 159: U+0085 is not 7-bit text; this answer takes 7-bit characters only\n"},
+      {"after ten tile answers, one with an accent", true, 0, "Caf\xc3\xa9",
+       "lorepad: input line 11: \"\xc3\xa9\" (U+00E9) is not 7-bit text; "
+       "this answer takes 7-bit characters only\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("game.vek");
+    fs::remove("tile.lst");
+    std::vector<std::string> answers;
+    if (c.tileListMissing) answers.assign(10, "caf\xc3\xa9.vtl");
+    else writeFileBytes("tile.lst", "a\r\n");
+    std::vector<std::string> q = questionnaireAnswers();
+    ASSERT_LT(c.answer, q.size());
+    q[c.answer] = c.text;
+    answers.insert(answers.end(), q.begin(), q.end());
+    EXPECT_EQ(run(joinedBy(answers, "\n")), 1);
+    EXPECT_EQ(err, c.message);
+    EXPECT_FALSE(fs::exists("game.vek"));
+    EXPECT_EQ(out.find("Redo from start"), std::string::npos) << out;
+    EXPECT_EQ(out.find(c.text), std::string::npos) << out;  // nothing of it was taken
+    if (c.tileListMissing) {
+      // A tile answer takes any character: the list was written before the questionnaire.
+      EXPECT_EQ(readFileBytes("tile.lst").substr(0, 10), "caf\x82.vtl\r\n");
+    }
+  }
+}
+
+TEST_F(PipedLorepad, ACarriageReturnAloneEndsAnAnswerAsALineFeedDoes) {
+  writeFileBytes("tile.lst", "a\r\n");
+  std::string expected;
+  for (const std::string end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    fs::remove("game.vek");
+    ASSERT_EQ(run(joinedBy(questionnaireAnswers(), end)), 0) << err;
+    const std::string game = readFileBytes("game.vek");
+    if (expected.empty()) expected = game;
+    EXPECT_EQ(game, expected);
+  }
+  EXPECT_EQ(gameWritten().gameAuthor, "A. Author");
+  EXPECT_EQ(gameWritten().startMapFile, "start.map");
+}
+
+// The built editor at a terminal: the line editing takes keys as a person types them.
+class LorepadAtATerminal : public testsupport::ScratchDirectoryTest {
+ protected:
+  // Types each answer once the editor asks for it (it reads keys raw by then).
+  static void typeAnswers(testsupport::PseudoTerminalRun& editor,
+                          const std::vector<std::string>& answers) {
+    ASSERT_TRUE(editor.started());
+    ASSERT_TRUE(editor.waitForRaw()) << editor.shown();
+    for (const std::string& a : answers) editor.type(a + "\r");
+  }
+};
+
+TEST_F(LorepadAtATerminal, ALongTileAnswerIsTakenWhole) {
+  writeFileBytes("game.vek", "x\r\n");
+  const std::string longName = std::string(290, 'n') + ".vtl";
+  std::vector<std::string> answers = {longName, "caf\xc3\xa9.vtl"};
+  for (int n = 3; n <= 10; ++n) answers.push_back("t" + std::to_string(n) + ".vtl");
+  testsupport::PseudoTerminalRun editor(std::string(VEK_BIN_DIR) + "/lorepad", {}, dir_.string());
+  typeAnswers(editor, answers);
+  EXPECT_EQ(editor.exitStatus(), 0) << editor.shown();
+  const std::vector<std::string> lines = testsupport::crlfLines(readFileBytes("tile.lst"));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], longName);
+  EXPECT_EQ(lines[1], "caf\x82.vtl");
+  EXPECT_EQ(lines[9], "t10.vtl");
+}
+
+TEST_F(LorepadAtATerminal, AKeyThatIsNot7BitIsRefusedWhereTheAnswerTakes7BitText) {
+  writeFileBytes("tile.lst", "a\r\n");
+  std::vector<std::string> answers = questionnaireAnswers();
+  answers[0] = "Qu\xc3\xa9te";
+  answers[55] = "g\xc3\xb6ld";
+  testsupport::PseudoTerminalRun editor(std::string(VEK_BIN_DIR) + "/lorepad", {}, dir_.string());
+  typeAnswers(editor, answers);
+  EXPECT_EQ(editor.exitStatus(), 0) << editor.shown();
+  const formats::GameData g = gameWritten();
+  EXPECT_EQ(g.gameTitle, "Qute");
+  EXPECT_EQ(g.currencyName, "gld");
+  EXPECT_EQ(g.startMapFile, "start.map");
 }
 
 // What the editor wrote is what the engine shows: the title screen of the new game.

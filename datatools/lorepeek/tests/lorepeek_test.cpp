@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -561,26 +562,58 @@ TEST_F(Lorepeek, TheManagersMenuReceivesTheKeyTheViewerLeft) {
 }
 
 TEST_F(Lorepeek, PipedRunGoesOnToTheEndWhenTheKeysRunOut) {
-  writeFileBytes("game.vek", formats::gameDataFileBytes(fixtureAnswers()));
   const std::string cmd = std::string("env -u VEKPC_REPLAY ") + VEK_BIN_DIR +
                           "/lorepeek < keys.txt > out.txt 2>&1";
+  // Input that ends takes nothing from a file shown whole; a file cut short is no success.
   struct Case {
     int enters;
+    bool whole;
     int status;
-  } cases[] = {{14, 0}, {3, 1}, {0, 1}};
+  } cases[] = {{14, true, 0}, {3, true, 0}, {0, true, 0}, {0, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enters);
+    writeFileBytes("game.vek", c.whole ? formats::gameDataFileBytes(fixtureAnswers()) : cutAfter(80));
     writeFileBytes("keys.txt", std::string(static_cast<size_t>(c.enters), '\n'));
+    const auto started = std::chrono::steady_clock::now();
     const int status = std::system(cmd.c_str());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);
+    // The start pause lasts its three seconds when no key can come to end it early.
+    if (c.enters == 0) {
+      EXPECT_GE(seconds, 2.9);
+    }
     const Lines out = splitLines(readFileBytes("out.txt"));
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[0], "Game.VEK Viewer");
     EXPECT_EQ(out[out.size() - 3], "Finish reading game's data");
+    // Every screen once.
+    for (const char* line : {"Valid Format", "Level: 10 ", "Monster 10 name is Foe 10"}) {
+      if (c.whole) {
+        EXPECT_EQ(std::count(out.begin(), out.end(), std::string(line)), 1) << line;
+      }
+    }
     // A wait whose input has ended is passed over like any failed step: no failure message.
     EXPECT_EQ(readFileBytes("out.txt").find("Input past end of file"), std::string::npos);
   }
+}
+
+// What follows the last field is never read: a valid file with a 1 GiB tail (sparse, so the
+// test costs no disk) shows as the file alone.
+TEST_F(Lorepeek, AHugeTailAfterTheLastFieldIsNeverRead) {
+  const std::string bytes = formats::gameDataFileBytes(fixtureAnswers());
+  writeFileBytes("game.vek", bytes);
+  fs::resize_file("game.vek", bytes.size() + (std::uintmax_t{1} << 30));
+  writeFileBytes("keys.txt", std::string(14, '\n'));
+  const std::string cmd = std::string("env -u VEKPC_REPLAY ") + VEK_BIN_DIR +
+                          "/lorepeek < keys.txt > out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Lines out = splitLines(readFileBytes("out.txt"));
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[out.size() - 3], "Finish reading game's data");
 }
 
 }  // namespace

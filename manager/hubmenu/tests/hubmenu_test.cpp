@@ -17,6 +17,7 @@
 #include "pc/program.h"
 #include "pc/replay_host.h"
 #include "pc/text.h"
+#include "testsupport/pseudo_terminal.h"
 #include "testsupport/test_support.h"
 
 namespace fs = std::filesystem;
@@ -345,12 +346,19 @@ TEST_F(Hubmenu, ADirectoryBeyond112CharactersIsTheStandardFailure) {
       EXPECT_EQ(status, 1);
       EXPECT_EQ(commands.size(), 1u);
       EXPECT_FALSE(fs::exists(fs::path(directory) / "VEK.BAT"));
-      // The message is wider than the screen and goes on in the next row.
-      ASSERT_GE(output.size(), 2u);
-      const std::string message = output[output.size() - 2] + output.back();
+      // The message is wider than the screen, which goes on in the next row; the output, which
+      // is no screen, keeps it one line.
+      ASSERT_GE(output.size(), 1u);
       EXPECT_TRUE(testsupport::hasShape(
-          message, "Illegal function call in line No line number in module HUBMENU  at address %%%%:%%%%"))
-          << message;
+          output.back(), "Illegal function call in line No line number in module HUBMENU  at address %%%%:%%%%"))
+          << output.back();
+      const auto row = std::find_if(screen.begin(), screen.end(), [](const std::string& r) {
+        return testsupport::hasShape(
+            r, "Illegal function call in line No line number in module HUBMENU  at address %%%%:");
+      });
+      ASSERT_NE(row, screen.end());
+      ASSERT_NE(row + 1, screen.end());
+      EXPECT_TRUE(testsupport::hasShape(row[1], "%%%%")) << row[1];
       EXPECT_EQ(std::find(output.begin(), output.end(), kClosing[0]), output.end());
     }
   }
@@ -377,10 +385,33 @@ TEST_F(Hubmenu, TheBuiltProgramSetsUpAGameDirectory) {
   writeFileBytes("script.txt", "key 1\nline " + std::string(113, 'q') + "\n");
   status = std::system(run.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(readFileBytes("out.txt").find(
-                "Illegal function call in line No line number in module HUBMENU  at address "),
-            std::string::npos)
+  out = splitLines(readFileBytes("out.txt"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(testsupport::hasShape(
+      out.back(), "Illegal function call in line No line number in module HUBMENU  at address %%%%:%%%%"))
       << readFileBytes("out.txt");
+}
+
+// The built program at a terminal, which sends Alt+key as ESC and the key at once.
+TEST_F(Hubmenu, AtATerminalAltKeysAndArrowsDoNothingAndEscEnds) {
+  testsupport::PseudoTerminalRun menu(std::string(VEK_BIN_DIR) + "/hubmenu", {}, dir_.string(),
+                                      {{"VEKPC_TRACE", (dir_ / "trace.txt").string()}});
+  ASSERT_TRUE(menu.started());
+  ASSERT_TRUE(menu.waitForRaw()) << menu.shown();
+  ASSERT_TRUE(menu.waitForText("ESC - Exit")) << menu.shown();
+  for (const std::string keys : {"\x1b" "3", "\x1b" "b", "\x1b[A", "\x1b[15~", "\x1b\x1b[B"}) {
+    menu.type(keys);
+    menu.pause(100);
+    EXPECT_TRUE(menu.running()) << testing::PrintToString(keys);
+  }
+  EXPECT_TRUE(commandsAndChildren().empty());
+  menu.type("\x1b");  // Esc alone, with nothing after it
+  EXPECT_EQ(menu.exitStatus(), 0);
+  EXPECT_TRUE(commandsAndChildren().empty());
+  // The menu was drawn once: no key redrew it.
+  size_t drawn = 0;
+  for (size_t at = 0; (at = menu.shown().find("VEK Manager", at)) != std::string::npos; ++at) ++drawn;
+  EXPECT_EQ(drawn, 1u);
 }
 
 }  // namespace
