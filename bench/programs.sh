@@ -158,28 +158,22 @@ terminal() {  # NAME DIR CMD: starts CMD in a pseudo-terminal; sets pid and firs
   first="$((($(date +%s%N) - t0) / 1000000)) ms"
   pid=$(tmux -S "$tmux_socket" list-panes -t "$name" -F '#{pane_pid}')
 }
-for program in hubmenu lorepeek; do
-  terminal "$program" "$game" "$bin/$program"
-  sleep 1
+# NAME DIR CMD SETTLE LABEL: a program in the terminal, measured at the screen it waits at.
+terminal_row() {
+  local name=$1 dir=$2 cmd=$3 settle=$4 label=$5 cpu rss
+  mkdir -p "$dir"
+  terminal "$name" "$dir" "$cmd"
+  sleep "$settle"
   cpu=$(cpu_share "$pid")
   rss=$(rss_mb "$pid")
-  row "$program, waiting for a key" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
-done
-
-# An error screen: vek where there is no game (its intro's picture is missing), in the terminal.
-mkdir -p "$work/nogame"
-terminal vekerror "$work/nogame" "$bin/vek"
-sleep 2
-cpu=$(cpu_share "$pid")
-rss=$(rss_mb "$pid")
-row "vek, error screen (no game here)" terminal "$cpu" "$rss" "" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
-
-mkdir -p "$work/lorepad"
-terminal lorepad "$work/lorepad" "$bin/lorepad"
-sleep 1
-cpu=$(cpu_share "$pid")
-rss=$(rss_mb "$pid")
-row "lorepad, at a question" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
+  row "$label" terminal "$cpu" "$rss" "$first" "" "$(ms_to_end "$pid" SIGTERM) ms after SIGTERM"
+}
+terminal_row hubmenu "$game" "$bin/hubmenu" 1 "hubmenu, waiting for a key"
+terminal_row lorepeek "$game" "$bin/lorepeek" 1 "lorepeek, waiting for a key"
+terminal_row lorepad "$work/lorepad" "$bin/lorepad" 1 "lorepad, at a question"
+# An error screen: vek where there is no game (its intro's picture is missing); the first picture
+# is the error's text.
+terminal_row vekerror "$work/nogame" "$bin/vek" 2 "vek, error screen (no game here)"
 
 terminal peeker "$game" "$bin/peeker"
 tmux -S "$tmux_socket" send-keys -t peeker "ego.vsp" Enter

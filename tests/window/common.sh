@@ -25,7 +25,10 @@ make_work() {
 
 remove_work() {
   local p=${!work_pid_variable:-}
-  if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then kill -9 "$p" 2>/dev/null || true; fi
+  if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
+    kill -9 "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true  # taken here, so that the shell does not report the kill
+  fi
   if [ -n "${VEK_WINDOW_TEST_KEEP:-}" ]; then
     echo "$work_test_name: files kept in $work" >&2
   else
