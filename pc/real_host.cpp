@@ -178,7 +178,14 @@ class TextModeScreen : public Screen, public Keyboard {
 class RealClock : public Clock {
  public:
   RealClock() : start_(monotonicSeconds()) {}
-  void idle(double seconds, Screen& wakeOn) override { wakeOn.waitForInput(seconds); }
+  void idle(double seconds, Screen& wakeOn) override {
+    // A yield of a millisecond is a plain sleep: the next poll comes that soon and takes the
+    // events itself. Only a longer wait asks the screen to end it when input comes.
+    if (seconds <= YieldSeconds)
+      sleepUntilMonotonic(monotonicSeconds() + seconds);
+    else
+      wakeOn.waitForInput(seconds);
+  }
   void waitTick() override {
     const double now = monotonicSeconds() - start_;
     sleepUntilMonotonic(start_ + (std::floor(now * TickHertz) + 1) / TickHertz);
