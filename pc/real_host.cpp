@@ -320,6 +320,8 @@ class RealHost : public Session {
   }
 
   void programEnding(int) override {
+    // The player typed into the window; what reached the terminal meanwhile was not for the shell.
+    if (window_.isOpen()) terminal_.discardTypeAhead();
     terminal_.restore();
     window_.close();
   }

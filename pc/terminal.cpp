@@ -604,6 +604,10 @@ void Terminal::resume() {
   if (rawBeforeSuspend_) enterRaw();
 }
 
+void Terminal::discardTypeAhead() {
+  if (inputTty_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 void Terminal::restore() {
   display_ = nullptr;  // the display may be gone before we are
   output_.release(true);

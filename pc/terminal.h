@@ -91,6 +91,9 @@ class Terminal {
   void resume();
   // The terminal as it was found, for the end of the program.
   void restore();
+  // Throws away what was typed into the terminal and not read (keys meant for a window), so that
+  // it does not reach the shell after the program.
+  void discardTypeAhead();
 
  private:
   void enterRaw();

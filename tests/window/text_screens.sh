@@ -6,7 +6,8 @@
 #    on standard output; run again in a terminal (tmux), closing the window on that screen ends
 #    it with 1 too, and the terminal shows the screen's lines;
 #  - vek's closing screen, reached from the options menu in the window, leaves its lines in the
-#    terminal (tmux) after the end;
+#    terminal (tmux) after the end, and what was typed into the terminal meanwhile never reaches
+#    the shell;
 #  - celldraw's standard failure message after its graphics screen (a save into a directory that
 #    does not exist) stands in the window and waits there for a key;
 #  - hubmenu, lorepad and lorepeek, which never enter a graphics mode, open no window.
@@ -55,7 +56,7 @@ start_in_terminal() {
   rm -f "$work/$name.status"
   tmux_ kill-session -t t 2>/dev/null || true
   tmux_ new-session -d -s t -x 80 -y 25 \
-    "cd '$directory' && SDL_AUDIODRIVER=dummy '$bin/$program' 2>'$work/$name.err'; echo \$? >'$work/$name.status'; sleep 60" ||
+    "cd '$directory' && SDL_AUDIODRIVER=dummy '$bin/$program' 2>'$work/$name.err'; echo \$? >'$work/$name.status'; read -r -t 2 rest; printf '%s' \"\$rest\" >'$work/$name.rest'; sleep 60" ||
     fail "tmux did not start"
   pid=
   status_file="$work/$name.status"
@@ -207,6 +208,8 @@ step "vek in a terminal: the screen's lines in it; closing the window ended it w
 # ---- vek: the closing screen from the options menu ---------------------------------------------
 step "vek in a terminal: EXIT GAME from the options menu in the window"
 start_in_terminal vek-exit "$work/game" vek
+# Typed into the terminal while the window has the player's eyes: it must not reach the shell.
+tmux_ send-keys -t t 'stray' Enter
 to_options_menu
 sleep 0.3
 x key --delay 300 Up Return
@@ -221,7 +224,10 @@ https://vek-suite.example.org/forum
 for VEK updates and other games.
 EOF
 in_terminal "$work/closing.txt" "the closing screen's lines are not in the terminal after the end"
-step "vek in a terminal: the closing screen's lines stay in it after the end"
+for i in $(seq 50); do [ -e "$work/vek-exit.rest" ] && break; sleep 0.1; done
+[ -e "$work/vek-exit.rest" ] || fail "the shell after vek never read its input"
+[ ! -s "$work/vek-exit.rest" ] || fail "what was typed into the terminal during the game reached the shell: $(cat "$work/vek-exit.rest")"
+step "vek in a terminal: the closing screen's lines stay in it after the end, nothing typed meanwhile reaches the shell"
 
 # ---- celldraw: the standard failure message waits in the window --------------------------------
 step "celldraw: a sprite saved into a directory that does not exist"
