@@ -5,6 +5,8 @@
 #   make_work NAME PID_VARIABLE         sets $work to a new directory, removed at the exit (kept
 #                                       with VEK_WINDOW_TEST_KEEP=1); the process whose id the
 #                                       variable named PID_VARIABLE holds is killed then if it runs
+#   find_window PROGRAM                 sets $wid to PROGRAM's visible window, focused and moved
+#                                       to the screen's corner (the caller's `fail` if none shows)
 
 under_xvfb() {
   local seconds=$1
@@ -34,4 +36,12 @@ remove_work() {
   else
     rm -rf "$work"
   fi
+}
+
+find_window() {
+  local program=$1
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$program\$" | head -n 1) || true
+  [ -n "$wid" ] || fail "no visible window titled $program"
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the $program window"
+  timeout 10 xdotool windowmove --sync "$wid" 0 0 || fail "could not move the $program window"
 }

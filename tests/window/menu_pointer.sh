@@ -22,10 +22,7 @@ fail() { echo "menu pointer test: FAILED: $*" >&2; exit 1; }
 cp -r "$game" "$work/game"
 (cd "$work/game" && SDL_AUDIODRIVER=dummy "$bin/vek" </dev/null >"$work/log" 2>"$work/err") &
 vek=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vek$' | head -n 1) || true
-[ -n "$wid" ] || fail "no visible window titled vek"
-xdotool windowfocus --sync "$wid"
-xdotool windowmove --sync "$wid" 0 0
+find_window vek
 
 # Past the intro and the loading pause to the title, then into the options menu.
 for i in $(seq 150); do

@@ -188,10 +188,7 @@ editor_exe="$bin/celldraw"
 mkdir -p "$work/editor"
 (cd "$work/editor" && SDL_AUDIODRIVER=dummy "$editor_exe" </dev/null >"$work/log" 2>"$work/err") &
 probe=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^celldraw$' | head -n 1) || true
-[ -n "$wid" ] || fail "no visible window titled celldraw"
-x windowfocus --sync "$wid"
-x windowmove --sync "$wid" 0 0
+find_window celldraw
 sleep 0.5
 # Window pixels at three times across and 3.6 down: grid cell (1, 1) is screen pixel (5, 5),
 # the up arrow (10, 138), cell (2, 1) (9, 5).

@@ -63,14 +63,6 @@ start_in_terminal() {
   find_window "$program"
 }
 
-find_window() {
-  local program=$1
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$program\$" | head -n 1) || true
-  [ -n "$wid" ] || fail "no visible window titled $program"
-  x windowfocus --sync "$wid"
-  x windowmove --sync "$wid" 0 0
-}
-
 running() {
   if [ -n "$pid" ]; then kill -0 "$pid" 2>/dev/null; else [ ! -s "$status_file" ]; fi
 }
