@@ -67,6 +67,9 @@ class Screen {
   virtual void setMouseCursorVisible(bool) {}
 };
 
+// The vertical retrace's rate, which every host's clock ticks at.
+constexpr int RetraceHertz = 70;
+
 class Clock {
  public:
   virtual ~Clock() = default;

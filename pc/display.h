@@ -61,6 +61,10 @@ class TextSink {
   virtual void cursorPlaced(int row, int column) = 0;
 };
 
+inline bool isGraphicsMode(VideoMode mode) {
+  return mode == VideoMode::Ega16 || mode == VideoMode::Vga256;
+}
+
 class Display {
  public:
   static constexpr int Width = 320;
@@ -75,7 +79,7 @@ class Display {
   // graphics modes, 7 on 0 in text) and the palette. Refusal of a mode is the Machine's business.
   void setMode(VideoMode mode);
   VideoMode mode() const { return mode_; }
-  bool isGraphics() const { return mode_ == VideoMode::Ega16 || mode_ == VideoMode::Vga256; }
+  bool isGraphics() const { return isGraphicsMode(mode_); }
   int columns() const { return isGraphics() ? 40 : 80; }
 
   // ---- text -----------------------------------------------------------------------------------

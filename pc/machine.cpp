@@ -21,8 +21,7 @@ namespace {
 // only briefly, so that its passes keep to the retrace. Any other loop that has had no input for
 // a while is waiting for a person, not for a song or the clock's next second: it sleeps until
 // input comes or the next tick, and at once after input it polls every millisecond again.
-constexpr double TickHertz = 70;
-constexpr double FrameSeconds = 1.0 / TickHertz;
+constexpr double FrameSeconds = 1.0 / RetraceHertz;
 constexpr double QuietAfterSeconds = 0.5;
 constexpr double YieldSeconds = 0.001;
 
@@ -35,8 +34,6 @@ const char* modeName(VideoMode mode) {
   }
   return "text";
 }
-
-bool isGraphicsMode(VideoMode mode) { return mode == VideoMode::Ega16 || mode == VideoMode::Vga256; }
 
 }  // namespace
 
@@ -66,15 +63,23 @@ void Machine::showIfDue() {
   if (now >= pacedUntil_ && now - lastPresent_ >= FrameSeconds) show();
 }
 
-void Machine::idle() {
-  Screen& s = screen();
-  s.pump(false);
+void Machine::pollScreen() {
+  screen().pump(false);
   showIfDue();
+}
+
+void Machine::idle() {
+  pollScreen();
+  yieldAfterPoll();
+}
+
+void Machine::yieldAfterPoll() {
+  Screen& s = screen();
   Clock& clock = *devices_->clock;
   const double now = clock.elapsed();
   double until = now + YieldSeconds;
   if (now >= pacedUntil_ && now - lastInput_ >= QuietAfterSeconds) {
-    until = (std::floor(now * TickHertz) + 1) / TickHertz;
+    until = (std::floor(now * RetraceHertz) + 1) / RetraceHertz;
     // A picture drawn since the last present is shown within its frame (one the screen could not
     // show when it was due waits for the tick, not for a moment already past).
     const double due = lastPresent_ + FrameSeconds;
@@ -108,24 +113,20 @@ void Machine::waitRetrace() {
 void Machine::present() { show(); }
 
 std::string Machine::inkey() {
-  Screen& s = screen();
-  s.pump(false);
-  showIfDue();
+  pollScreen();
   std::string key;
-  if (s.keyboard().pollKey(key)) {
+  if (screen().keyboard().pollKey(key)) {
     lastInput_ = devices_->clock->elapsed();
     return key;
   }
-  idle();
+  yieldAfterPoll();
   return {};
 }
 
 bool Machine::keyWaiting() {
-  Screen& s = screen();
-  s.pump(false);
-  showIfDue();
-  if (s.keyboard().keyWaiting()) return true;
-  idle();
+  pollScreen();
+  if (screen().keyboard().keyWaiting()) return true;
+  yieldAfterPoll();
   return false;
 }
 
@@ -192,11 +193,11 @@ void Machine::mouseHide() {
 }
 
 MouseState Machine::mouseRead() {
-  screen().pump(false);
+  pollScreen();
   MouseState m = devices_->graphicsScreen->mouse();
   // A button held is someone at work, as a key is.
   if (m.buttons & 7) lastInput_ = devices_->clock->elapsed();
-  idle();
+  yieldAfterPoll();
   // The driver counts 640 positions across the 320-wide screen and reports even values.
   m.x = std::clamp(m.x, 0, 639) & ~1;
   m.y = std::clamp(m.y, 0, 199);

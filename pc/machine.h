@@ -137,6 +137,9 @@ class Machine {
   // Presents what changed now / once a frame's time has passed since the last present.
   void show();
   void showIfDue();
+  // A poll's two halves: take the screen's events and show what is due, then yield.
+  void pollScreen();
+  void yieldAfterPoll();
 
   std::string programName_;
   Display display_;

@@ -27,7 +27,6 @@ namespace pc {
 
 namespace {
 
-constexpr double TickHertz = 70;
 // How long a poll yields while input it has not taken yet waits.
 constexpr double YieldSeconds = 0.001;
 // How often a polling loop takes the window's events: often enough that no key waits noticeably,
@@ -188,7 +187,7 @@ class RealClock : public Clock {
   }
   void waitTick() override {
     const double now = monotonicSeconds() - start_;
-    sleepUntilMonotonic(start_ + (std::floor(now * TickHertz) + 1) / TickHertz);
+    sleepUntilMonotonic(start_ + (std::floor(now * RetraceHertz) + 1) / RetraceHertz);
   }
   double timeOfDay() override {
     timespec ts{};

@@ -26,8 +26,9 @@ namespace {
 // whole numbers and no rounding ever creeps into a long run.
 using Units = int64_t;
 constexpr Units UnitsPerMs = 70;
-constexpr Units UnitsPerTick = 1000;
 constexpr Units UnitsPerSecond = 70000;
+constexpr Units UnitsPerTick = UnitsPerSecond / RetraceHertz;
+static_assert(UnitsPerTick * RetraceHertz == UnitsPerSecond);
 constexpr Units UnitsPerDay = UnitsPerSecond * 86400;
 constexpr Units Noon = UnitsPerSecond * 12 * 3600;
 // A mouse state is kept until the program has read it and polled the keyboard again; a program
